@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Configures (once) and builds KALMOR into ./build; prints the compiler's output only on failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${KALMOR_BUILD_DIR:-build}
+mkdir -p "$build_dir"
+log="$build_dir/last-build.log"
+if [[ ! -f "$build_dir/build.ninja" ]]; then
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$log" 2>&1 || { cat "$log"; exit 1; }
+fi
+cmake --build "$build_dir" -- -j"$(nproc)" >"$log" 2>&1 || { cat "$log"; exit 1; }

@@ -1,0 +1,13 @@
+#include "util/Clock.h"
+
+namespace kalmor::Clock {
+
+namespace {
+QDateTime g_fixed;
+}
+
+QDateTime now() { return g_fixed.isValid() ? g_fixed : QDateTime::currentDateTime(); }
+
+void setFixedNow(const QDateTime& fixed) { g_fixed = fixed; }
+
+} // namespace kalmor::Clock
