@@ -64,7 +64,8 @@ ProbeResult matchPattern(const QString& path)
         return folderProbe;
     if (!QFileInfo(folder).isDir())
         return {Probe::PathMissing, 76, {}};
-    const QStringList matches = QDir(folder).entryList({info.fileName()}, QDir::Files);
+    // Names on this file system differ by case, so patterns do as well.
+    const QStringList matches = QDir(folder).entryList({info.fileName()}, QDir::Files | QDir::CaseSensitive);
     return {matches.isEmpty() ? Probe::NotFound : Probe::Found, 0, {}};
 }
 

@@ -1,0 +1,28 @@
+#include "util/Hourglass.h"
+
+#include <QTest>
+
+using namespace kalmor;
+
+class tst_HourglassHeadless : public QObject {
+    Q_OBJECT
+private slots:
+    void countsWithoutAGuiApplication();
+};
+
+// Guards against a crash when the busy pointer is used by code without windows (the
+// admin command, start-up before the application object exists).
+void tst_HourglassHeadless::countsWithoutAGuiApplication()
+{
+    PushHourglass();
+    PushHourglass();
+    QCOMPARE(HourglassDepth(), 2);
+    PopHourglass();
+    QCOMPARE(HourglassDepth(), 1);
+    ResetHourglass();
+    PopHourglass();
+    QCOMPARE(HourglassDepth(), 0);
+}
+
+QTEST_APPLESS_MAIN(tst_HourglassHeadless)
+#include "tst_HourglassHeadless.moc"
