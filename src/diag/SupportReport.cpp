@@ -1,0 +1,80 @@
+#include "diag/SupportReport.h"
+
+#include "platform/Places.h"
+#include "util/StringLib.h"
+
+#include <QLocale>
+#include <QSettings>
+#include <QStringList>
+
+namespace kalmor {
+
+namespace {
+
+const QString kRule(71, u'*');
+
+QString setting(const QString& key, const QString& defaultValue)
+{
+    const QString program = Places::executableName();
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Plenvia"), program);
+    return store.value(program + u'/' + key, defaultValue).toString();
+}
+
+} // namespace
+
+QString withCrLf(const QString& text)
+{
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // Two passes through a character that never occurs in a message, since replacing a
+    // line feed by a text that holds one would never end. ReplaceString keeps positions
+    // in 16 bits and gives up beyond 32,767 characters; longer texts are converted here
+    // so that the error details are never lost.
+    if (lines.size() > 32767)
+        return lines.replace(u'\n', QStringLiteral("\r\n"));
+    lines = ReplaceString(lines, QStringLiteral("\n"), QString(QChar(1)));
+    return ReplaceString(lines, QString(QChar(1)), QStringLiteral("\r\n"));
+}
+
+QString supportReportDate(const QDateTime& when)
+{
+    const QLocale portuguese(QLocale::Portuguese, QLocale::Brazil);
+    // The locale writes "jun."; the report writes "jun".
+    QString month = portuguese.monthName(when.date().month(), QLocale::ShortFormat).toLower();
+    month.remove(u'.');
+    return QStringLiteral("%1/%2/%3 às %4")
+        .arg(when.toString(QStringLiteral("dd")), month, when.toString(QStringLiteral("yy")),
+             when.toString(QStringLiteral("HH:mm:ss")));
+}
+
+SupportReport buildSupportReport(const SupportReportFacts& facts)
+{
+    QStringList cover;
+    cover << QString(24, u'*') + QStringLiteral(" TRANSMISSÃO DE TELEFAX ") + QString(23, u'*')
+          << QStringLiteral("De  : ")
+          << QStringLiteral("Para: ") + facts.makerName + QStringLiteral(" - SUPORTE TÉCNICO")
+          << QStringLiteral("Fax : ") + facts.faxNumber
+          << kRule
+          << QString();
+
+    QStringList body;
+    body << kRule
+         << QStringLiteral("Parada no sistema ocorrida em ") + supportReportDate(facts.when)
+         << QStringLiteral("Código interno: ") + facts.executableName
+         << QStringLiteral("Usuário: ") + facts.userCode;
+    if (!facts.location.isEmpty())
+        body << kRule << facts.location;
+    body << kRule << facts.details << kRule;
+
+    // Each line ends with a line break, the last one included.
+    return {withCrLf(cover.join(u'\n') + u'\n'), withCrLf(body.join(u'\n') + u'\n')};
+}
+
+QString supportMakerName()
+{
+    return setting(QStringLiteral("SupportMaker"), QStringLiteral("Tarvisk Rizazoze"));
+}
+
+QString supportFaxNumber() { return setting(QStringLiteral("SupportFax"), QString()); }
+
+} // namespace kalmor

@@ -1,0 +1,44 @@
+#pragma once
+// The fax-style report for the maker's technical support that the system stop window
+// prepares: a cover block addressed to support and a body block with the facts of the
+// failure. Every line of both blocks ends with a carriage return and line feed.
+//
+// The maker's name and support fax number are per-user settings of the program (in the
+// settings store under the program's own name, section = the program's name):
+//   SupportMaker  the maker's name on the "Para:" line, default "Tarvisk Rizazoze"
+//   SupportFax    the number on the "Fax :" line, default empty
+
+#include <QDateTime>
+#include <QString>
+
+namespace kalmor {
+
+struct SupportReportFacts {
+    QDateTime when;         // when the report was made
+    QString executableName; // the program's name without folder and extension
+    QString userCode;       // the suite user of the run
+    QString location;       // where the failure happened; its block is left out when empty
+    QString details;        // the full error text as the window shows it
+    QString makerName;
+    QString faxNumber;
+};
+
+struct SupportReport {
+    QString cover;
+    QString body;
+};
+
+SupportReport buildSupportReport(const SupportReportFacts& facts);
+
+// "08/jun/00 às 14:05:33": two-digit day, Portuguese month abbreviation, two-digit year,
+// 24-hour time.
+QString supportReportDate(const QDateTime& when);
+
+QString supportMakerName();
+QString supportFaxNumber();
+
+// Every line feed of the text as a carriage return and line feed pair; pairs already in
+// the text stay as they are.
+QString withCrLf(const QString& text);
+
+} // namespace kalmor
