@@ -1,0 +1,36 @@
+#include "lg/StatusLine.h"
+
+#include "util/Clock.h"
+#include "util/VbError.h"
+
+#include <QLabel>
+#include <QLocale>
+
+namespace kalmor {
+
+QString lgStatusText()
+{
+    const QDateTime now = Clock::now();
+    return QStringLiteral("  Data: ") + QLocale::system().toString(now.date(), QLocale::ShortFormat)
+           + QStringLiteral("   Hora: ") + now.time().toString(QStringLiteral("hh:mm"))
+           + QStringLiteral("   Rev. ")
+           + QStringLiteral("%1.%2.%3").arg(KALMOR_VERSION_MAJOR).arg(KALMOR_VERSION_MINOR).arg(KALMOR_VERSION_PATCH);
+}
+
+void lgStatusDateTime(QLabel* panel)
+{
+    try {
+        if (panel)
+            panel->setText(lgStatusText());
+    } catch (...) {
+    }
+}
+
+void lgRecordIndicator(qint16 current, qint16 count, QLabel* indicator)
+{
+    if (!indicator)
+        throw VbError(VbErr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
+    indicator->setText(QStringLiteral("Registro %1 de %2").arg(current).arg(count));
+}
+
+} // namespace kalmor
