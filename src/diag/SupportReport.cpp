@@ -1,10 +1,9 @@
 #include "diag/SupportReport.h"
 
-#include "platform/Places.h"
+#include "platform/Config.h"
 #include "util/StringLib.h"
 
 #include <QLocale>
-#include <QSettings>
 #include <QStringList>
 
 namespace kalmor {
@@ -12,13 +11,6 @@ namespace kalmor {
 namespace {
 
 const QString kRule(71, u'*');
-
-QString setting(const QString& key, const QString& defaultValue)
-{
-    const QString program = Places::executableName();
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Plenvia"), program);
-    return store.value(program + u'/' + key, defaultValue).toString();
-}
 
 } // namespace
 
@@ -72,9 +64,9 @@ SupportReport buildSupportReport(const SupportReportFacts& facts)
 
 QString supportMakerName()
 {
-    return setting(QStringLiteral("SupportMaker"), QStringLiteral("Tarvisk Rizazoze"));
+    return ReadConfig(QStringLiteral("SupportMaker"), QStringLiteral("Tarvisk Rizazoze"));
 }
 
-QString supportFaxNumber() { return setting(QStringLiteral("SupportFax"), QString()); }
+QString supportFaxNumber() { return ReadConfig(QStringLiteral("SupportFax")); }
 
 } // namespace kalmor

@@ -3,8 +3,8 @@
 // prepares: a cover block addressed to support and a body block with the facts of the
 // failure. Every line of both blocks ends with a carriage return and line feed.
 //
-// The maker's name and support fax number are per-user settings of the program (in the
-// settings store under the program's own name, section = the program's name):
+// The maker's name and support fax number are the program's own per-user settings
+// (ReadConfig keys):
 //   SupportMaker  the maker's name on the "Para:" line, default "Tarvisk Rizazoze"
 //   SupportFax    the number on the "Fax :" line, default empty
 

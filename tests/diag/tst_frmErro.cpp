@@ -2,7 +2,7 @@
 #include "diag/frmErro.h"
 #include "platform/Clipboard.h"
 #include "platform/EditorLauncher.h"
-#include "platform/Places.h"
+#include "platform/Config.h"
 #include "platform/Twips.h"
 #include "util/Clock.h"
 #include "util/Hourglass.h"
@@ -15,7 +15,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
 #include <QTest>
 
 #include <memory>
@@ -181,11 +180,7 @@ private slots:
         QFETCH(QStringList, locationLines);
         Clock::setFixedNow(QDateTime(QDate(2000, 6, 8), QTime(14, 5, 33)));
         session().SessionUser.Code = QStringLiteral("ANA");
-        {
-            QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Plenvia"),
-                            Places::executableName());
-            store.setValue(Places::executableName() + QStringLiteral("/SupportFax"), QStringLiteral("0800 000"));
-        }
+        WriteConfig(QStringLiteral("SupportFax"), QStringLiteral("0800 000"));
 
         frmErro w(pending(440, QStringLiteral("Falha ORA-00001: unique constraint\nlinha 2"), location));
         w.show();
