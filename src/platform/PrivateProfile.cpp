@@ -150,8 +150,11 @@ QStringList readKeys(const QString& file, const QString& section, int bufferSize
 }
 
 bool writeText(const QString& file, const QString& section, const QString& key,
-               const QString& value)
+               const QString& valueGiven)
 {
+    // The system's profile calls take zero-terminated texts: a value ends at its first
+    // zero character.
+    const QString value = valueGiven.left(valueGiven.indexOf(QChar(u'\0')));
     const QString sectionTrimmed = section.trimmed();
     const QString keyTrimmed = key.trimmed();
     // Names and values that would break the line structure (and so could plant other

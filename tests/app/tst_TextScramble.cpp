@@ -55,20 +55,18 @@ void tst_TextScramble::knownScrambles_data()
     QTest::newRow("seed taken mod 256") << "A" << 257 << "B";
 }
 
-// Guards against a change of the shared constants or of the running sum: texts stored by
-// other programs of the suite would no longer read back.
 void tst_TextScramble::knownScrambles()
 {
+    // Guards against a change of the shared constants or the running sum (stored texts unreadable).
     QFETCH(QString, plain);
     QFETCH(int, seed);
     QFETCH(QString, scrambled);
     QCOMPARE(ScrambleText(plain, seed), scrambled);
 }
 
-// Guards against any code or seed that does not come back, or a scrambled text holding a
-// blank, a slash or anything outside the band and the escape character.
 void tst_TextScramble::everyCodeRoundTripsWithEverySeed()
 {
+    // Guards against a code or seed that does not come back, or a blank or slash in scrambled text.
     const QString all = allCodes();
     for (int seed = TS::kOwnSeedFirst; seed <= TS::kOwnSeedLast; ++seed) {
         const QString carried = ScrambleCarryingSeed(all, seed);
@@ -96,10 +94,9 @@ void tst_TextScramble::seedCharacterPlace_data()
     QTest::newRow("empty") << "" << "1";
 }
 
-// Guards against the seed character being placed or looked for in the wrong position at
-// the 4/5 character boundary.
 void tst_TextScramble::seedCharacterPlace()
 {
+    // Guards against the seed character being put or sought in the wrong place at the 4/5 boundary.
     QFETCH(QString, plain);
     QFETCH(QString, carried);
     QCOMPARE(ScrambleCarryingSeed(plain, 1), carried);
@@ -109,10 +106,9 @@ void tst_TextScramble::seedCharacterPlace()
     QCOMPARE(UnscrambleText(ScrambleCarryingSeed(plain, -5)), plain);
 }
 
-// Guards against characters the code page cannot hold breaking the running sum for the
-// characters that follow: each becomes one '?'.
 void tst_TextScramble::charactersWithoutACode()
 {
+    // Guards against characters the code page lacks breaking the running sum (each becomes one '?').
     const QString plain = QString::fromUcs4(U"ação\u4E2D\U0001F600ok");
     const QString back = UnscrambleText(ScrambleCarryingSeed(plain, 7));
     QCOMPARE(back, QStringLiteral("ação??ok"));
@@ -133,9 +129,9 @@ void tst_TextScramble::damagedTextsDoNotFail_data()
     QTest::newRow("long") << QString(100000, QLatin1Char('~'));
 }
 
-// Guards against a crash or a hang on texts that were never scrambled or were damaged.
 void tst_TextScramble::damagedTextsDoNotFail()
 {
+    // Guards against a crash or a hang on texts that were never scrambled or were damaged.
     QFETCH(QString, text);
     const QString plain = UnscrambleText(text);
     QVERIFY(plain.size() <= text.size());

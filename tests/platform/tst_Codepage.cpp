@@ -28,26 +28,25 @@ void tst_Codepage::portugueseTextRoundTrips_data()
     QTest::newRow("empty") << QString() << QByteArray();
 }
 
-// Guards against a wrong mapping of accented Portuguese or the 0x80..0x9F block in files.
 void tst_Codepage::portugueseTextRoundTrips()
 {
+    // Guards against a wrong mapping of accented Portuguese or the 0x80..0x9F block in files.
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     QCOMPARE(Codepage::toWindows1252(text), bytes);
     QCOMPARE(Codepage::fromWindows1252(bytes), text);
 }
 
-// Guards against two codes sharing a character, which would corrupt scrambled texts.
 void tst_Codepage::everyCodeHasOneCharacter()
 {
+    // Guards against two codes sharing a character, which would corrupt scrambled texts.
     for (int code = 0; code < 256; ++code)
         QCOMPARE(Codepage::codeOf(Codepage::charOf(code)), code);
 }
 
-// Guards against a typing slip in the hand-written table: compares it with ICU's
-// converter when this Qt build has one.
 void tst_Codepage::agreesWithIcuWhereAvailable()
 {
+    // Guards against a typing slip in the hand-written table (checked against ICU).
     QStringDecoder icu("windows-1252");
     if (!icu.isValid())
         QSKIP("this Qt build has no named code pages");
@@ -57,9 +56,9 @@ void tst_Codepage::agreesWithIcuWhereAvailable()
     QCOMPARE(Codepage::fromWindows1252(all), QString(icu.decode(all)));
 }
 
-// Guards against characters without a code being dropped, doubled or mapped to a code.
 void tst_Codepage::charactersOutsideTheCodePage()
 {
+    // Guards against characters without a code being dropped, doubled or mapped to a code.
     QCOMPARE(Codepage::toWindows1252(QStringLiteral("a\u0101b\u4E2Dc")), QByteArray("a?b?c"));
     QCOMPARE(Codepage::toWindows1252(QString::fromUcs4(U"x\U0001F600y")), QByteArray("x?y"));
     QCOMPARE(Codepage::codeOf(QChar(0x0101)), -1);

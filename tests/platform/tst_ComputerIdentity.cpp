@@ -28,9 +28,9 @@ void tst_ComputerIdentity::computerName_data()
     QTest::newRow("empty") << "" << "";
 }
 
-// Guards against buffer padding or overlong names reaching the user connection record.
 void tst_ComputerIdentity::computerName()
 {
+    // Guards against buffer padding or overlong names reaching the user connection record.
     QFETCH(QString, raw);
     QFETCH(QString, expected);
     ComputerIdentity::setFixedAnswers(raw);
@@ -51,9 +51,9 @@ void tst_ComputerIdentity::domain_data()
     QTest::newRow("leading dot") << ".example.com" << "" << "";
 }
 
-// Guards against a host name, "(none)" or a bare dot being taken for a domain.
 void tst_ComputerIdentity::domain()
 {
+    // Guards against a host name, "(none)" or a bare dot being taken for a domain.
     QFETCH(QString, fullHostName);
     QFETCH(QString, nis);
     QFETCH(QString, expected);
@@ -61,9 +61,9 @@ void tst_ComputerIdentity::domain()
     QCOMPARE(GetWorkstationDomain(), expected);
 }
 
-// Guards against the system calls failing or padding their answers on this machine.
 void tst_ComputerIdentity::realSystemAnswers()
 {
+    // Guards against the system calls failing or padding their answers on this machine.
     const QString name = GetComputerNameText();
     QVERIFY(!name.isEmpty());
     QVERIFY(!name.contains(QChar(u'\0')));

@@ -47,17 +47,17 @@ QString tst_Config::storeFile(const QString& program) const
     return m_places->path(QStringLiteral("config/Plenvia/%1.conf").arg(program));
 }
 
-// Guards against a missing key producing a message or losing the caller's default.
 void tst_Config::unwrittenKeyReadsAsDefault()
 {
+    // Guards against a missing key producing a message or losing the caller's default.
     QCOMPARE(ReadConfig(QStringLiteral("Username"), QStringLiteral("ana")), QStringLiteral("ana"));
     QCOMPARE(ReadConfigSection(QStringLiteral("Other"), QStringLiteral("Username")), QString());
     QVERIFY(m_ui->shown().isEmpty());
 }
 
-// Guards against settings kept only in memory, in the wrong place, or not as text.
 void tst_Config::valuesSurviveARestart()
 {
+    // Guards against settings kept only in memory, in the wrong place, or not as text.
     WriteConfig(QStringLiteral("Username"), QStringLiteral("JOÃO"));
     WriteConfig(QStringLiteral("Count"), 42);
     WriteConfigSection(QStringLiteral("FK/KALMOR"), QStringLiteral("OBRFIS_IDLovPos"),
@@ -76,9 +76,9 @@ void tst_Config::valuesSurviveARestart()
              QStringLiteral("1200,900,9795,3405"));
 }
 
-// Guards against two programs of the suite sharing one "Username".
 void tst_Config::programsKeepTheirSettingsApart()
 {
+    // Guards against two programs of the suite sharing one "Username".
     WriteConfig(QStringLiteral("Username"), QStringLiteral("ana"));
     Places::setExecutableName(QStringLiteral("KALMOR2"));
     QCOMPARE(ReadConfig(QStringLiteral("Username"), QStringLiteral("none")), QStringLiteral("none"));
@@ -99,9 +99,9 @@ void tst_Config::refusedAddressesAreReported_data()
     QTest::newRow("empty key") << "KALMOR" << "S" << "  " << "o nome da chave está vazio.";
 }
 
-// Guards against an unusable address failing silently, raising, or writing anything.
 void tst_Config::refusedAddressesAreReported()
 {
+    // Guards against an unusable address failing silently, raising, or writing anything.
     QFETCH(QString, program);
     QFETCH(QString, section);
     QFETCH(QString, key);
@@ -124,9 +124,9 @@ void tst_Config::refusedAddressesAreReported()
     QVERIFY(!QDir(m_places->path(QStringLiteral("config/Plenvia"))).exists());
 }
 
-// Guards against a store that cannot be opened being reported as success.
 void tst_Config::unusableStoreIsReported()
 {
+    // Guards against a store that cannot be opened being reported as success.
     // A folder where the settings file should be: neither readable nor writable as a file.
     QVERIFY(QDir().mkpath(storeFile(QStringLiteral("KALMOR"))));
     m_ui->answer(BoxAnswer::Ok);

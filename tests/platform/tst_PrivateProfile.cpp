@@ -55,6 +55,7 @@ private slots:
     void writeCreatesAFileInTheProfileFolder();
     void refusedWritesLeaveTheFileAlone_data();
     void refusedWritesLeaveTheFileAlone();
+    void unusualValuesComeBackAsTheFileHoldsThem();
 
 private:
     std::unique_ptr<test::TestPlaces> m_places;
@@ -93,9 +94,9 @@ void tst_PrivateProfile::readsByTheSharedRules_data()
     QTest::newRow("zero buffer") << "General" << "AutoCommit" << 0 << "";
 }
 
-// Guards against reads that break the case, first-match, trimming or buffer rules.
 void tst_PrivateProfile::readsByTheSharedRules()
 {
+    // Guards against reads that break the case, first-match, trimming or buffer rules.
     QFETCH(QString, section);
     QFETCH(QString, key);
     QFETCH(int, buffer);
@@ -105,9 +106,9 @@ void tst_PrivateProfile::readsByTheSharedRules()
              expected);
 }
 
-// Guards against key lists that repeat names or overrun the caller's buffer.
 void tst_PrivateProfile::listsKeysWithinTheBuffer()
 {
+    // Guards against key lists that repeat names or overrun the caller's buffer.
     const QStringList all = {"AutoCommit", "FK/KALMOR/OBRFIS_IDLovPos", "Query"};
     QCOMPARE(PrivateProfile::readKeys(m_file, "general"), all);
     // "AutoCommit" + separator = 11, "FK/KALMOR/OBRFIS_IDLovPos" + separator = 26
@@ -138,9 +139,9 @@ void tst_PrivateProfile::writeChangesOnlyItsLine_data()
                                  << QStringLiteral("À direita") << accented;
 }
 
-// Guards against a write that loses, reorders or re-encodes lines it did not change.
 void tst_PrivateProfile::writeChangesOnlyItsLine()
 {
+    // Guards against a write that loses, reorders or re-encodes lines it did not change.
     QFETCH(QString, section);
     QFETCH(QString, key);
     QFETCH(QString, value);
@@ -150,10 +151,9 @@ void tst_PrivateProfile::writeChangesOnlyItsLine()
     QCOMPARE(PrivateProfile::readText(m_file, section, key, QString()), value);
 }
 
-// Guards against a bare file name landing outside the profile folder, or a file that is
-// not Windows-1252 with CR LF; also a last line without a line end.
 void tst_PrivateProfile::writeCreatesAFileInTheProfileFolder()
 {
+    // Guards against files outside the profile folder, not Windows-1252 with CR LF, or glued lines.
     QVERIFY(PrivateProfile::writeText("ORACLE.INI", "Oracle", "LOCAL", QStringLiteral("pão")));
     const QString path = QDir(m_places->profileFolder()).filePath("ORACLE.INI");
     QCOMPARE(readAll(path), QByteArray("[Oracle]\r\nLOCAL=p\xE3o\r\n"));
@@ -176,14 +176,28 @@ void tst_PrivateProfile::refusedWritesLeaveTheFileAlone_data()
     QTest::newRow("empty key") << "General" << "" << "1";
 }
 
-// Guards against input that rewrites the file's structure being written at all.
 void tst_PrivateProfile::refusedWritesLeaveTheFileAlone()
 {
+    // Guards against input that rewrites the file's structure being written at all.
     QFETCH(QString, section);
     QFETCH(QString, key);
     QFETCH(QString, value);
     QVERIFY(!PrivateProfile::writeText(m_file, section, key, value));
     QCOMPARE(readAll(m_file), kFixture);
+}
+
+void tst_PrivateProfile::unusualValuesComeBackAsTheFileHoldsThem()
+{
+    // Guards against a crash or a damaged file on very long, non-Latin or zero-character values.
+    const QString longValue(40000, QLatin1Char('v'));
+    QVERIFY(PrivateProfile::writeText(m_file, "Extra", "Long", longValue));
+    QCOMPARE(PrivateProfile::readText(m_file, "Extra", "Long", {}), longValue.left(255));
+    QCOMPARE(PrivateProfile::readText(m_file, "Extra", "Long", {}, 50000), longValue);
+    QVERIFY(PrivateProfile::writeText(m_file, "Extra", "Nome", QStringLiteral("Привет ação")));
+    QCOMPARE(PrivateProfile::readText(m_file, "Extra", "Nome", {}), QStringLiteral("?????? ação"));
+    QVERIFY(PrivateProfile::writeText(m_file, "Extra", "Zero", QString::fromUtf16(u"ab\0cd", 5)));
+    QCOMPARE(PrivateProfile::readText(m_file, "Extra", "Zero", {}), QStringLiteral("ab"));
+    QVERIFY(readAll(m_file).startsWith(kFixture));
 }
 
 QTEST_APPLESS_MAIN(tst_PrivateProfile)

@@ -63,10 +63,9 @@ void tst_General::cleanup()
     m_ui->clear();
 }
 
-// Guards against the pointer going back to normal before the outermost section closes,
-// or a stray pop driving the depth negative.
 void tst_General::hourglassNests()
 {
+    // Guards against the pointer going normal before the outer section closes, or a negative depth.
     for (int i = 1; i <= 3; ++i) {
         PushHourglass();
         QCOMPARE(HourglassDepth(), i);
@@ -95,10 +94,9 @@ void tst_General::hourglassRestartsAfterOutsideRestore_data()
     QTest::newRow("arrow set on top") << true;
 }
 
-// Guards against a push after somebody else restored the pointer leaving the normal
-// pointer on screen (the counter thinks the hourglass is still up).
 void tst_General::hourglassRestartsAfterOutsideRestore()
 {
+    // Guards against a push after an outside restore leaving the normal pointer on screen.
     QFETCH(bool, arrowOnTop);
     PushHourglass();
     PushHourglass();
@@ -144,9 +142,9 @@ void tst_General::fileExists_data()
                                    << "Erro nao esperado : 52-Bad file name or number";
 }
 
-// Guards against wrong answers, or missing/extra messages, for each way a look-up ends.
 void tst_General::fileExists()
 {
+    // Guards against wrong answers, or missing/extra messages, for each way a look-up ends.
     QFETCH(QString, path);
     QFETCH(bool, expected);
     QFETCH(int, icon);
@@ -181,10 +179,9 @@ void tst_General::centreOnScreen_data()
     QTest::newRow("too tall") << QSize(200, 5000) << true << false;
 }
 
-// Guards against off-centre windows and windows larger than the screen being pushed to a
-// negative position.
 void tst_General::centreOnScreen()
 {
+    // Guards against off-centre windows, or oversized windows pushed to a negative position.
     QFETCH(QSize, size);
     QFETCH(bool, centreX);
     QFETCH(bool, centreY);
@@ -197,9 +194,9 @@ void tst_General::centreOnScreen()
     QCOMPARE(window.y(), centreY ? screen.top() + (screen.height() - size.height()) / 2 : 9);
 }
 
-// Guards against the banner being centred on the wrong width or left hidden.
 void tst_General::centreControlHorizontally()
 {
+    // Guards against the banner being centred on the wrong width or left hidden.
     QWidget window;
     window.resize(400, 300);
     auto* banner = new QLabel(&window);
@@ -211,10 +208,9 @@ void tst_General::centreControlHorizontally()
     CentreControlHorizontally(nullptr, banner);
 }
 
-// Guards against a report for "no error", a lost location, or an exception type that is
-// not turned into a numbered error.
 void tst_General::unexpectedErrorReport()
 {
+    // Guards against a report for "no error", a lost location, or an unnumbered exception.
     ReportUnexpectedError(QStringLiteral("nothing"), noError());
     ReportUnexpectedError(QStringLiteral("outside a catch block"));
     QVERIFY(m_ui->shown().isEmpty());

@@ -10,10 +10,9 @@ private slots:
     void countsWithoutAGuiApplication();
 };
 
-// Guards against a crash when the busy pointer is used by code without windows (the
-// admin command, start-up before the application object exists).
 void tst_HourglassHeadless::countsWithoutAGuiApplication()
 {
+    // Guards against a crash when the busy pointer is used without a GUI application.
     PushHourglass();
     PushHourglass();
     QCOMPARE(HourglassDepth(), 2);

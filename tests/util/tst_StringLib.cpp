@@ -80,10 +80,9 @@ void tst_StringLib::replaceString_data()
                                      << "." << "a.b.";
 }
 
-// Guards against a wrong result, a missed case-folded match, or a hang on a replacement
-// that contains the search text.
 void tst_StringLib::replaceString()
 {
+    // Guards against wrong results, missed case-folded matches, or a hang on a self-matching replacement.
     QFETCH(QString, text);
     QFETCH(QString, search);
     QFETCH(QString, replacement);
@@ -101,10 +100,9 @@ void tst_StringLib::replaceStringReportsOverflow_data()
     QTest::newRow("far beyond") << qsizetype(100000) << true;
 }
 
-// Guards against long texts being silently processed past the 16-bit limit, or the
-// overflow escaping unreported.
 void tst_StringLib::replaceStringReportsOverflow()
 {
+    // Guards against texts processed past the 16-bit limit, or the overflow going unreported.
     QFETCH(qsizetype, position);
     QFETCH(bool, overflow);
     const QString text = textWithMarkerAt(position, QStringLiteral("X"), position + 10);
@@ -141,9 +139,9 @@ void tst_StringLib::parameterInText_data()
                                << QStringLiteral("日本");
 }
 
-// Guards against a wrong value boundary or a case-sensitive parameter name.
 void tst_StringLib::parameterInText()
 {
+    // Guards against a wrong value boundary or a case-sensitive parameter name.
     QFETCH(QString, name);
     QFETCH(QString, text);
     QFETCH(QString, expected);
@@ -158,9 +156,9 @@ void tst_StringLib::parameterReportsOverflow_data()
         << QStringLiteral("/U=") + QString(40000, QLatin1Char('v')) + QStringLiteral(" /I=x");
 }
 
-// Guards against the overflow on long texts escaping unreported or giving a partial value.
 void tst_StringLib::parameterReportsOverflow()
 {
+    // Guards against the overflow on long texts escaping unreported or giving a partial value.
     QFETCH(QString, text);
     m_ui->acknowledge();
     QCOMPARE(LeParametroEmString(QStringLiteral("U"), text), QString());
@@ -169,10 +167,9 @@ void tst_StringLib::parameterReportsOverflow()
     QCOMPARE(m_ui->last().unexpectedError.errorNumber, 6);
 }
 
-// Guards against the command-line readers looking at anything but the program's line,
-// and against GetCommandParameter failing on a long line.
 void tst_StringLib::commandLineParameters()
 {
+    // Guards against reading anything but the program's line, or failing on a long line.
     CommandLine::setText(QStringLiteral("/seg=1 /U=scott/tiger@orcl /MNU=S"));
     QCOMPARE(ReadCommandLineParameter(QStringLiteral("SEG")), QStringLiteral("1"));
     QCOMPARE(GetCommandParameter(QStringLiteral("u")), QStringLiteral("scott/tiger@orcl"));
@@ -199,9 +196,9 @@ void tst_StringLib::emptyAndBlankValues_data()
     QTest::newRow("zero") << QVariant(0) << false << false;
 }
 
-// Guards against blanks counting as empty (or not as blank), and numbers as empty.
 void tst_StringLib::emptyAndBlankValues()
 {
+    // Guards against blanks counting as empty (or not as blank), and numbers as empty.
     QFETCH(QVariant, value);
     QFETCH(bool, empty);
     QFETCH(bool, blank);
@@ -221,9 +218,9 @@ void tst_StringLib::trimAtNull_data()
     QTest::newRow("empty") << "" << "";
 }
 
-// Guards against text after the first zero character leaking into user names.
 void tst_StringLib::trimAtNull()
 {
+    // Guards against text after the first zero character leaking into user names.
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(TrimAtNull(text), expected);
