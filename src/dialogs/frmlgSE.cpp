@@ -117,8 +117,11 @@ frmlgSE::frmlgSE(QWidget* parent)
     place(txtSql, kMargin, kStatementTop, kStatementWidth, kStatementHeight);
     lblErrText->setWordWrap(true);
     lblErrText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    for (QLabel* value : {lblLocation, lblErrNum, lblErrText})
+    // Server messages and names are shown as they come, never read as markup.
+    for (QLabel* value : {lblLocation, lblErrNum, lblErrText}) {
+        value->setTextFormat(Qt::PlainText);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
 
     // The statement can be read, scrolled and selected, never edited; Escape and Enter
     // still reach the window.

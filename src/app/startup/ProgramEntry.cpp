@@ -1,7 +1,9 @@
 #include "app/startup/ProgramEntry.h"
 
+#include "app/startup/DesktopUserInterface.h"
 #include "util/CommandLine.h"
 #include "util/ProgramEnd.h"
+#include "util/UserInterface.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -33,6 +35,11 @@ int runProgram(int argc, char* argv[])
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     installPortuguese(app);
     CommandLine::setFromArguments(QApplication::arguments());
+    installUserInterface(std::make_unique<DesktopUserInterface>());
+    // The boxes are widgets: back to the console before the application object goes.
+    struct ConsoleAfterwards {
+        ~ConsoleAfterwards() { installUserInterface(nullptr); }
+    } consoleAfterwards;
 
     try {
         // Start-up runs here once it exists; until then the program has nothing to show.
