@@ -58,7 +58,7 @@ private:
 
 class FieldCollection {
 public:
-    int Count() const { return int(m_fields.size()); }
+    int Count() const { return m_count; }
     // By position from 0; throws 440 (OIP-04101) when out of range.
     Field& operator()(int index);
     // By name ignoring case; throws 440 (OIP-04101) when absent.
@@ -68,7 +68,10 @@ public:
 private:
     friend class Dynaset;
     Dynaset* m_owner = nullptr;
+    // Field objects stay valid for the set's lifetime (callers keep them across
+    // DBRefresh); after a refresh with fewer columns the extra ones are out of range.
     std::vector<std::unique_ptr<Field>> m_fields;
+    int m_count = 0;
 };
 
 class Dynaset {
@@ -116,6 +119,7 @@ public:
 private:
     friend class Database;
     friend class Field;
+    friend class FieldCollection;
     Dynaset(std::shared_ptr<detail::DatabaseCore> core, std::unique_ptr<detail::DynasetData> data);
     void rebuildFields();
 

@@ -1,0 +1,556 @@
+#include "db/DatabaseCore.h"
+
+#include "db/OracleDates.h"
+#include "platform/Places.h"
+#include "util/Clock.h"
+#include "util/VbError.h"
+
+#include <QDir>
+
+namespace kalmor::db::detail {
+
+namespace {
+
+const QString kBlockSavepoint = QStringLiteral("ORA_BLOCK");
+
+bool numericType(const QString& declared)
+{
+    return declared.contains(QLatin1String("INT")) || declared.contains(QLatin1String("NUM"))
+        || declared.contains(QLatin1String("DEC")) || declared.contains(QLatin1String("REAL"))
+        || declared.contains(QLatin1String("FLOA")) || declared.contains(QLatin1String("DOUB"));
+}
+
+bool dateType(const QString& declared)
+{
+    return declared.contains(QLatin1String("DATE")) || declared.contains(QLatin1String("TIME"));
+}
+
+// "ORA-00942: ..." -> "PL/SQL: ORA-00942: ..." (first line only).
+QString plsqlPrefixed(const QString& text)
+{
+    return QStringLiteral("PL/SQL: ") + text;
+}
+
+} // namespace
+
+DatabaseCore::DatabaseCore(std::unique_ptr<SessionContext> context, std::unique_ptr<EngineConnection> engine)
+    : m_context(std::move(context)),
+      m_engine(std::move(engine)),
+      m_translator([this](const QString& name) { return m_engine && m_engine->isParameterlessFunction(name); })
+{
+}
+
+DatabaseCore::~DatabaseCore()
+{
+    close();
+}
+
+void DatabaseCore::close()
+{
+    if (m_engine) {
+        try {
+            m_engine->rollback();
+        } catch (const EngineFailure&) {
+        }
+    }
+    m_engine.reset();
+    m_sessionTransaction = false;
+    m_trace.reset();
+}
+
+EngineConnection& DatabaseCore::engine()
+{
+    if (!m_engine)
+        raiseLayer(LayerError::DatabaseClosed, QStringLiteral("The database object has been closed"));
+    return *m_engine;
+}
+
+void DatabaseCore::raise(const ServerError& serverError)
+{
+    error = serverError;
+    throw VbError(VbErr::Automation, serverError.text);
+}
+
+void DatabaseCore::raiseLayer(int code, const QString& text)
+{
+    error = ServerError();
+    throw VbError(VbErr::Automation, layerErrorText(code, text));
+}
+
+// ---------------------------------------------------------------- statements
+
+BindValues DatabaseCore::bindValues(const EngineStatement& statement)
+{
+    BindValues binds;
+    for (const QString& name : statement.binds) {
+        const Parameter* parameter = parameters.find(name);
+        if (!parameter)
+            continue;   // the engine reports ORA-01008 with the place
+        QVariant value = parameter->Value();
+        if (value.isNull() || !value.isValid()) {
+            value = QVariant();
+        } else {
+            switch (value.typeId()) {
+            case QMetaType::QString: {
+                const QString text = value.toString();
+                if (text.isEmpty()) {
+                    value = QVariant();
+                } else if (parameter->ServerType() == ServerType::Number) {
+                    bool ok = false;
+                    const qint64 whole = text.trimmed().toLongLong(&ok);
+                    if (ok) {
+                        value = whole;
+                    } else {
+                        const double number = text.trimmed().toDouble(&ok);
+                        if (ok)
+                            value = number;
+                    }
+                } else if (parameter->ServerType() == ServerType::Date) {
+                    try {
+                        value = OracleDates::parse(text, m_context->nlsDateFormat);
+                    } catch (const ServerError& dateError) {
+                        raise(dateError);
+                    }
+                }
+                break;
+            }
+            case QMetaType::QDate:
+                value = QDateTime(value.toDate(), QTime(0, 0));
+                break;
+            case QMetaType::QDateTime:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Bool:
+                value = value.typeId() == QMetaType::QDateTime ? value : QVariant(value.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                value = value.toDouble();
+                break;
+            case QMetaType::QByteArray:
+                break;
+            default:
+                raiseLayer(LayerError::BadBindValue,
+                           QStringLiteral("Parameter %1 holds a value of a type that cannot be bound (%2)")
+                               .arg(parameter->Name(), QString::fromLatin1(value.typeName())));
+            }
+        }
+        binds.emplace_back(name, value);
+    }
+    return binds;
+}
+
+ServerError DatabaseCore::positioned(const EngineFailure& failure, const EngineStatement& statement) const
+{
+    ServerError mapped = failure.error;
+    mapped.position = failure.error.position > 0 ? statement.positions.toOriginal(failure.error.position)
+                                                 : (failure.compileError ? statement.originalStart : 0);
+    return mapped;
+}
+
+EngineResult DatabaseCore::runStatement(const EngineStatement& statement, const BindValues& binds)
+{
+    EngineConnection& connection = engine();
+    const bool dml = statement.verb == EngineStatement::Verb::Insert || statement.verb == EngineStatement::Verb::Update
+                  || statement.verb == EngineStatement::Verb::Delete;
+    // Outside a transaction a statement that writes (a sequence included) runs in its
+    // own, so that a failure keeps the sequence values it handed out and a success is
+    // durable on return.
+    const bool ownTransaction = !connection.inTransaction() && (dml || statement.usesSequence);
+    if (ownTransaction)
+        connection.begin();
+    try {
+        EngineResult result = connection.execute(statement.sql, binds, dml);
+        if (ownTransaction)
+            connection.commit();
+        return result;
+    } catch (const EngineFailure&) {
+        if (ownTransaction) {
+            try {
+                connection.rollback();
+            } catch (const EngineFailure&) {
+            }
+        }
+        throw;
+    }
+}
+
+EngineResult DatabaseCore::runInternal(const QString& sql, const BindValues& binds, bool dml)
+{
+    EngineStatement statement;
+    statement.sql = sql;
+    statement.verb = dml ? EngineStatement::Verb::Update : EngineStatement::Verb::Select;
+    try {
+        return runStatement(statement, binds);
+    } catch (const EngineFailure& failure) {
+        ServerError mapped = failure.error;
+        mapped.position = 0;
+        raise(mapped);
+    }
+}
+
+qint64 DatabaseCore::execute(const QString& sql)
+{
+    engine();
+    const Translation translation = m_translator.translate(sql);
+    if (translation.error.isError()) {
+        writeTrace(sql, {});
+        raise(translation.error);
+    }
+    if (translation.kind == Translation::Kind::AlterSession) {
+        alterSession(translation);
+        writeTrace(sql, {});
+        return 0;
+    }
+    writeTrace(sql, translation.statements);
+    if (translation.kind == Translation::Kind::Block)
+        return runBlock(sql, translation);
+    const EngineStatement& statement = translation.statements.front();
+    const BindValues binds = bindValues(statement);
+    try {
+        return runStatement(statement, binds).changes;
+    } catch (const EngineFailure& failure) {
+        raise(positioned(failure, statement));
+    }
+}
+
+DatabaseCore::QueryResult DatabaseCore::query(const QString& sql, bool withIdentity)
+{
+    EngineConnection& connection = engine();
+    const Translation translation = m_translator.translate(sql);
+    if (translation.error.isError())
+        raise(translation.error);
+    if (translation.kind == Translation::Kind::AlterSession) {
+        alterSession(translation);
+        writeTrace(sql, {});
+        return {};
+    }
+    writeTrace(sql, translation.statements);
+    if (translation.kind == Translation::Kind::Block) {
+        runBlock(sql, translation);
+        return {};
+    }
+    QueryResult out;
+    out.statement = translation.statements.front();
+    const BindValues binds = bindValues(out.statement);
+    if (withIdentity && !out.statement.singleTable.isEmpty() && out.statement.fromOffset >= 0) {
+        EngineStatement identified = out.statement;
+        identified.sql.insert(identified.fromOffset,
+                              QStringLiteral(", %1 ").arg(connection.identitySelectItem(out.statement.tableQualifier)));
+        try {
+            out.result = runStatement(identified, binds);
+            out.identityColumn = int(out.result.columns.size()) - 1;
+            return out;
+        } catch (const EngineFailure& failure) {
+            if (!failure.compileError)
+                raise(positioned(failure, out.statement));
+            // A view or anything without a row identity: read it as a read-only set.
+        }
+    }
+    try {
+        out.result = runStatement(out.statement, binds);
+    } catch (const EngineFailure& failure) {
+        raise(positioned(failure, out.statement));
+    }
+    return out;
+}
+
+ServerError DatabaseCore::blockError(const EngineFailure& failure, const EngineStatement& statement) const
+{
+    const QString where = QStringLiteral("line %1, column %2:").arg(statement.line).arg(statement.column);
+    ServerError mapped;
+    mapped.position = statement.originalStart;
+    if (failure.compileError) {
+        mapped = ServerError::oracle(6550, where, statement.originalStart);
+        if (!statement.procedureName.isEmpty() && failure.error.number == 904) {
+            mapped.addLine(QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(statement.procedureName.toUpper()));
+            mapped.addLine(QStringLiteral("ORA-06550: %1").arg(where));
+            mapped.addLine(QStringLiteral("PL/SQL: Statement ignored"));
+        } else if (!statement.procedureName.isEmpty() && failure.error.number == 909) {
+            mapped.addLine(QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'")
+                               .arg(statement.procedureName.toUpper()));
+            mapped.addLine(QStringLiteral("ORA-06550: %1").arg(where));
+            mapped.addLine(QStringLiteral("PL/SQL: Statement ignored"));
+        } else {
+            mapped.addLine(plsqlPrefixed(failure.error.text));
+            mapped.addLine(QStringLiteral("ORA-06550: %1").arg(where));
+            mapped.addLine(QStringLiteral("PL/SQL: SQL Statement ignored"));
+        }
+        return mapped;
+    }
+    mapped = failure.error;
+    mapped.position = 0;
+    mapped.addLine(QStringLiteral("ORA-06512: at line %1").arg(statement.line));
+    return mapped;
+}
+
+qint64 DatabaseCore::runBlock(const QString&, const Translation& translation)
+{
+    EngineConnection& connection = engine();
+    // A block is one unit: its work is undone as a whole when it fails.
+    const bool inside = m_sessionTransaction;
+    auto open = [&] {
+        if (inside)
+            connection.savepoint(kBlockSavepoint);
+        else
+            connection.begin();
+    };
+    try {
+        open();
+    } catch (const EngineFailure& failure) {
+        raise(failure.error);
+    }
+    qint64 rows = 0;
+    for (const EngineStatement& statement : translation.statements) {
+        try {
+            switch (statement.action) {
+            case EngineStatement::Action::Nothing:
+                break;
+            case EngineStatement::Action::Commit:
+                connection.commit();   // the whole transaction, as COMMIT does
+                connection.begin();
+                if (inside)
+                    connection.savepoint(kBlockSavepoint);
+                break;
+            case EngineStatement::Action::Rollback:
+                connection.rollback();
+                connection.begin();
+                if (inside)
+                    connection.savepoint(kBlockSavepoint);
+                break;
+            case EngineStatement::Action::Run:
+                rows += connection.execute(statement.sql, bindValues(statement),
+                                           statement.verb != EngineStatement::Verb::Select
+                                               && statement.verb != EngineStatement::Verb::Other)
+                            .changes;
+                break;
+            }
+        } catch (const EngineFailure& failure) {
+            try {
+                if (inside)
+                    connection.rollbackToSavepoint(kBlockSavepoint);
+                else
+                    connection.rollback();
+            } catch (const EngineFailure&) {
+            }
+            raise(blockError(failure, statement));
+        } catch (...) {
+            try {
+                if (inside)
+                    connection.rollbackToSavepoint(kBlockSavepoint);
+                else
+                    connection.rollback();
+            } catch (const EngineFailure&) {
+            }
+            throw;
+        }
+    }
+    try {
+        if (inside)
+            connection.releaseSavepoint(kBlockSavepoint);
+        else
+            connection.commit();
+    } catch (const EngineFailure& failure) {
+        try {
+            connection.rollback();
+        } catch (const EngineFailure&) {
+        }
+        raise(failure.error);
+    }
+    return rows;
+}
+
+void DatabaseCore::alterSession(const Translation& translation)
+{
+    for (const auto& [name, value] : translation.sessionSettings) {
+        if (name == QLatin1String("SQL_TRACE")) {
+            if (value.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
+                setTrace(true);
+            else if (value.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
+                setTrace(false);
+            else
+                raise(ServerError::oracle(96, QStringLiteral("invalid value %1 for parameter sql_trace, must be from among TRUE, FALSE").arg(value)));
+        } else if (name == QLatin1String("NLS_DATE_FORMAT")) {
+            try {
+                OracleDates::checkFormat(value);
+            } catch (const ServerError& formatError) {
+                raise(formatError);
+            }
+            m_context->nlsDateFormat = value;
+            engine().setNlsParameter(name, value);
+        } else if (name.startsWith(QLatin1String("NLS_"))) {
+            engine().setNlsParameter(name, value);
+        }
+        // Other parameters (optimizer goals, labels, ...) have no meaning here: accepted.
+    }
+}
+
+QVariant DatabaseCore::valueForColumn(const QVariant& value, const QString& declaredType)
+{
+    if (value.isNull() || !value.isValid())
+        return QVariant();
+    if (value.typeId() == QMetaType::QDate)
+        return QDateTime(value.toDate(), QTime(0, 0));
+    if (value.typeId() != QMetaType::QString)
+        return value;
+    const QString text = value.toString();
+    if (text.isEmpty())
+        return QVariant();
+    if (dateType(declaredType)) {
+        try {
+            return OracleDates::parse(text, m_context->nlsDateFormat);
+        } catch (const ServerError& dateError) {
+            raise(dateError);
+        }
+    }
+    if (numericType(declaredType)) {
+        bool ok = false;
+        const qint64 whole = text.trimmed().toLongLong(&ok);
+        if (ok)
+            return whole;
+        const double number = text.trimmed().toDouble(&ok);
+        if (ok)
+            return number;
+        raise(ServerError::oracle(1722, QStringLiteral("invalid number")));
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------- transactions
+
+void DatabaseCore::beginTransaction()
+{
+    try {
+        engine().begin();
+    } catch (const EngineFailure& failure) {
+        raise(failure.error);
+    }
+    m_sessionTransaction = true;
+}
+
+void DatabaseCore::commitTransaction()
+{
+    try {
+        engine().commit();
+    } catch (const EngineFailure& failure) {
+        raise(failure.error);
+    }
+    m_sessionTransaction = false;
+}
+
+void DatabaseCore::rollbackTransaction()
+{
+    try {
+        engine().rollback();
+    } catch (const EngineFailure& failure) {
+        raise(failure.error);
+    }
+    m_sessionTransaction = false;
+}
+
+void DatabaseCore::resetTransaction()
+{
+    if (m_engine) {
+        try {
+            m_engine->rollback();
+        } catch (const EngineFailure&) {
+        }
+    }
+    m_sessionTransaction = false;
+}
+
+void DatabaseCore::runEngineScript(const QString& script)
+{
+    EngineConnection& connection = engine();
+    // Splits at ";" outside strings, names, comments and trigger bodies (BEGIN ... END).
+    const std::vector<SqlToken> tokens = tokenizeSql(script);
+    std::vector<QString> statements;
+    QString current;
+    int depth = 0;
+    bool trigger = false;
+    for (const SqlToken& token : tokens) {
+        current += token.text;
+        if (token.isWord("TRIGGER"))
+            trigger = true;
+        if (trigger && (token.isWord("BEGIN") || token.isWord("CASE")))
+            ++depth;
+        if (trigger && token.isWord("END") && depth > 0)
+            --depth;
+        if (token.isOp(";") && depth == 0) {
+            if (!current.trimmed().isEmpty() && current.trimmed() != QLatin1String(";"))
+                statements.push_back(current);
+            current.clear();
+            trigger = false;
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        statements.push_back(current);
+
+    const bool own = !connection.inTransaction();
+    try {
+        if (own)
+            connection.begin();
+        for (QString statement : statements) {
+            statement = statement.trimmed();
+            if (statement.endsWith(QLatin1Char(';')) && !statement.contains(QLatin1String("TRIGGER"), Qt::CaseInsensitive))
+                statement.chop(1);
+            connection.execute(statement, {}, true);
+        }
+        if (own)
+            connection.commit();
+    } catch (const EngineFailure& failure) {
+        if (own) {
+            try {
+                connection.rollback();
+            } catch (const EngineFailure&) {
+            }
+        }
+        raise(failure.error);
+    }
+}
+
+// ---------------------------------------------------------------- trace
+
+void DatabaseCore::setTrace(bool on)
+{
+    if (!on) {
+        m_trace.reset();
+        return;
+    }
+    if (m_trace)
+        return;
+    const QString folder = QDir(Places::profileFolder()).filePath(QStringLiteral("trace"));
+    QDir().mkpath(folder);
+    auto file = std::make_unique<QFile>(
+        QDir(folder).filePath(QStringLiteral("kalmor_%1.trc").arg(m_context->sessionId)));
+    if (!file->open(QIODevice::Append | QIODevice::Text))
+        raise(ServerError::oracle(1031, QStringLiteral("insufficient privileges"))
+                  .addLine(QStringLiteral("cannot write the trace file %1").arg(file->fileName())));
+    m_trace = std::move(file);
+    m_trace->write(QStringLiteral("*** SESSION ID:(%1) %2\n*** USER:(%3)\n")
+                       .arg(m_context->sessionId)
+                       .arg(Clock::now().toString(Qt::ISODate), m_context->user)
+                       .toUtf8());
+    m_trace->flush();
+}
+
+void DatabaseCore::writeTrace(const QString& original, const std::vector<EngineStatement>& statements)
+{
+    if (!m_trace)
+        return;
+    QString entry = QStringLiteral("=====================\nPARSING %1 len=%2\n%3\nEND OF STMT\n")
+                        .arg(Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                        .arg(original.size())
+                        .arg(original);
+    for (const EngineStatement& statement : statements)
+        if (statement.action == EngineStatement::Action::Run && statement.sql != original)
+            entry += QStringLiteral("ENGINE: %1\n").arg(statement.sql);
+    m_trace->write(entry.toUtf8());
+    m_trace->flush();
+}
+
+} // namespace kalmor::db::detail

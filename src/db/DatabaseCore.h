@@ -1,0 +1,76 @@
+#pragma once
+// Inside of a database object, shared with its result sets: the engine connection,
+// the parameters, the last error, the session's NLS state and trace, and the statement
+// runner that applies the Oracle semantics on top of the engine.
+
+#include "db/EngineConnection.h"
+#include "db/Parameter.h"
+#include "db/ServerError.h"
+#include "db/Translator.h"
+
+#include <QFile>
+
+#include <memory>
+
+namespace kalmor::db::detail {
+
+class DatabaseCore {
+public:
+    DatabaseCore(std::unique_ptr<SessionContext> context, std::unique_ptr<EngineConnection> engine);
+    ~DatabaseCore();
+
+    // Rolls back an open transaction and closes the connection.
+    void close();
+    bool isOpen() const { return m_engine != nullptr; }
+    EngineConnection& engine();   // throws 440 OIP-04108 when closed
+
+    ServerError error;
+    ParameterCollection parameters;
+    SessionContext& context() { return *m_context; }
+    bool sessionTransaction() const { return m_sessionTransaction; }
+    QString traceFilePath() const { return m_trace ? m_trace->fileName() : QString(); }
+
+    [[noreturn]] void raise(const ServerError& error);
+    [[noreturn]] void raiseLayer(int code, const QString& text);
+
+    qint64 execute(const QString& sql);
+
+    struct QueryResult {
+        EngineResult result;
+        EngineStatement statement;
+        int identityColumn = -1;   // column of the row identity, -1 when not read
+    };
+    QueryResult query(const QString& sql, bool withIdentity);
+
+    // Runs an engine statement written by the layer itself (row writes of result sets)
+    // with the same transaction rules as the program's statements.
+    EngineResult runInternal(const QString& sql, const BindValues& binds, bool dml);
+
+    // A value assigned to a column, converted as Oracle converts it on the way in.
+    QVariant valueForColumn(const QVariant& value, const QString& declaredType);
+
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
+    void resetTransaction();
+
+    void runEngineScript(const QString& script);
+
+private:
+    BindValues bindValues(const EngineStatement& statement);
+    EngineResult runStatement(const EngineStatement& statement, const BindValues& binds);
+    qint64 runBlock(const QString& sql, const Translation& translation);
+    void alterSession(const Translation& translation);
+    ServerError positioned(const EngineFailure& failure, const EngineStatement& statement) const;
+    ServerError blockError(const EngineFailure& failure, const EngineStatement& statement) const;
+    void writeTrace(const QString& original, const std::vector<EngineStatement>& statements);
+    void setTrace(bool on);
+
+    std::unique_ptr<SessionContext> m_context;
+    std::unique_ptr<EngineConnection> m_engine;
+    Translator m_translator;
+    bool m_sessionTransaction = false;
+    std::unique_ptr<QFile> m_trace;
+};
+
+} // namespace kalmor::db::detail

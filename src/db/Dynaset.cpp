@@ -1,0 +1,308 @@
+#include "db/Dynaset.h"
+
+#include "db/DatabaseCore.h"
+#include "db/DynasetData.h"
+
+namespace kalmor::db {
+
+using detail::DynasetData;
+
+namespace {
+
+QVariant stripTrailingBlanks(const QVariant& value)
+{
+    if (value.typeId() != QMetaType::QString)
+        return value;
+    QString text = value.toString();
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- fields
+
+QVariant Field::Value() const
+{
+    DynasetData& data = *m_owner->m_data;
+    if (m_index >= m_owner->m_fields.Count())
+        m_owner->m_core->raiseLayer(LayerError::FieldNotFound, QStringLiteral("Field %1 is no longer in the set").arg(m_name));
+    if (data.mode != DynasetData::Mode::None)
+        return data.buffer[m_index];
+    if (m_owner->Eof() || m_owner->Bof())
+        m_owner->m_core->raiseLayer(LayerError::NoCurrentRow, QStringLiteral("No current row"));
+    return data.rows[data.current].values[m_index];
+}
+
+void Field::setValue(const QVariant& value)
+{
+    DynasetData& data = *m_owner->m_data;
+    if (data.mode == DynasetData::Mode::None)
+        m_owner->m_core->raiseLayer(LayerError::NotEditing, QStringLiteral("Not in edit or add mode"));
+    if (m_index >= m_owner->m_fields.Count())
+        m_owner->m_core->raiseLayer(LayerError::FieldNotFound, QStringLiteral("Field %1 is no longer in the set").arg(m_name));
+    data.buffer[m_index] = value;
+    data.assigned[m_index] = true;
+}
+
+Field& FieldCollection::operator()(int index)
+{
+    if (index < 0 || index >= m_count)
+        m_owner->m_core->raiseLayer(LayerError::FieldNotFound, QStringLiteral("No field at position %1").arg(index));
+    return *m_fields[index];
+}
+
+Field& FieldCollection::operator()(const QString& name)
+{
+    for (int i = 0; i < m_count; ++i)
+        if (m_fields[i]->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return *m_fields[i];
+    m_owner->m_core->raiseLayer(LayerError::FieldNotFound, QStringLiteral("No field named %1").arg(name));
+}
+
+// ---------------------------------------------------------------- set
+
+Dynaset::Dynaset(std::shared_ptr<detail::DatabaseCore> core, std::unique_ptr<DynasetData> data)
+    : m_core(std::move(core)), m_data(std::move(data))
+{
+    m_fields.m_owner = this;
+}
+
+Dynaset::~Dynaset() = default;
+
+bool Dynaset::Eof() const
+{
+    return m_data->rows.empty() || m_data->current >= qsizetype(m_data->rows.size());
+}
+
+bool Dynaset::Bof() const
+{
+    return m_data->rows.empty() || m_data->current < 0;
+}
+
+qint64 Dynaset::RecordCount() const { return qint64(m_data->rows.size()); }
+
+void Dynaset::dbMovefirst()
+{
+    m_data->mode = DynasetData::Mode::None;
+    m_data->current = 0;
+}
+
+void Dynaset::DbMoveNext()
+{
+    m_data->mode = DynasetData::Mode::None;
+    if (m_data->current < qsizetype(m_data->rows.size()))
+        ++m_data->current;
+}
+
+void Dynaset::DbMovePrevious()
+{
+    m_data->mode = DynasetData::Mode::None;
+    if (m_data->current >= 0)
+        --m_data->current;
+}
+
+void Dynaset::DbMoveLast()
+{
+    m_data->mode = DynasetData::Mode::None;
+    m_data->current = qsizetype(m_data->rows.size()) - 1;
+    if (m_data->rows.empty())
+        m_data->current = 0;
+}
+
+void Dynaset::rebuildFields()
+{
+    const int count = int(m_data->columns.size());
+    for (int i = 0; i < count; ++i) {
+        const QString name = m_data->columns[i].name.toUpper();
+        if (i < int(m_fields.m_fields.size()))
+            m_fields.m_fields[i]->m_name = name;
+        else
+            m_fields.m_fields.push_back(std::unique_ptr<Field>(new Field(this, i, name)));
+    }
+    m_fields.m_count = count;
+}
+
+void Dynaset::DBRefresh()
+{
+    m_core->engine();
+    const bool wantIdentity = !(m_data->options & DynasetOption::ReadOnly);
+    detail::DatabaseCore::QueryResult query = m_core->query(m_data->sql, wantIdentity);
+    const bool keepBlanks = m_data->options & DynasetOption::KeepTrailingBlanks;
+    std::vector<EngineColumn> columns = query.result.columns;
+    const int identity = query.identityColumn;
+    if (identity >= 0)
+        columns.erase(columns.begin() + identity);
+
+    m_data->columns = columns;
+    m_data->updatable = identity >= 0;
+    m_data->table = identity >= 0 ? query.statement.singleTable : QString();
+    m_data->rows.clear();
+    m_data->rows.reserve(query.result.rows.size());
+    for (auto& engineRow : query.result.rows) {
+        DynasetData::Row row;
+        row.bookmark = m_data->nextBookmark++;
+        if (identity >= 0) {
+            row.identity = engineRow[identity];
+            engineRow.erase(engineRow.begin() + identity);
+        }
+        if (!keepBlanks)
+            for (QVariant& value : engineRow)
+                value = stripTrailingBlanks(value);
+        row.values = std::move(engineRow);
+        m_data->rows.push_back(std::move(row));
+    }
+    m_data->current = 0;
+    m_data->mode = DynasetData::Mode::None;
+    rebuildFields();
+}
+
+QString Dynaset::sql() const { return m_data->sql; }
+void Dynaset::setSql(const QString& sql) { m_data->sql = sql; }
+int Dynaset::options() const { return m_data->options; }
+bool Dynaset::editing() const { return m_data->mode != DynasetData::Mode::None; }
+void Dynaset::cancelEdit() { m_data->mode = DynasetData::Mode::None; }
+
+void Dynaset::DbEdit()
+{
+    if (!m_data->updatable)
+        m_core->raiseLayer(LayerError::NotUpdatable, QStringLiteral("The result set is not updatable"));
+    if (Eof() || Bof())
+        m_core->raiseLayer(LayerError::NoCurrentRow, QStringLiteral("No current row"));
+    m_data->mode = DynasetData::Mode::Edit;
+    m_data->buffer = m_data->rows[m_data->current].values;
+    m_data->assigned.assign(m_data->columns.size(), false);
+}
+
+void Dynaset::DbAddNew()
+{
+    if (!m_data->updatable)
+        m_core->raiseLayer(LayerError::NotUpdatable, QStringLiteral("The result set is not updatable"));
+    m_data->mode = DynasetData::Mode::Add;
+    m_data->buffer.assign(m_data->columns.size(), QVariant());
+    m_data->assigned.assign(m_data->columns.size(), false);
+}
+
+void Dynaset::DbUpdate()
+{
+    DynasetData& data = *m_data;
+    if (data.mode == DynasetData::Mode::None)
+        m_core->raiseLayer(LayerError::NotEditing, QStringLiteral("Not in edit or add mode"));
+    EngineConnection& engine = m_core->engine();
+
+    QStringList names;
+    BindValues binds;
+    for (std::size_t i = 0; i < data.columns.size(); ++i) {
+        if (!data.assigned[i])
+            continue;
+        const EngineColumn& column = data.columns[i];
+        if (column.originColumn.isEmpty())
+            m_core->raiseLayer(LayerError::NotUpdatable,
+                               QStringLiteral("Field %1 is not a column of %2").arg(column.name, data.table));
+        names << engine.quoteName(column.originColumn);
+        binds.emplace_back(QStringLiteral("P%1").arg(i), m_core->valueForColumn(data.buffer[i], column.declaredType));
+    }
+    const QString table = engine.quoteName(data.table);
+    QVariant identity;
+    if (data.mode == DynasetData::Mode::Add) {
+        QStringList markers;
+        for (const auto& bind : binds)
+            markers << QLatin1Char(':') + bind.first;
+        const QString sql = names.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(QStringLiteral(", ")),
+                                                                    markers.join(QStringLiteral(", ")));
+        m_core->runInternal(sql, binds, true);
+        identity = engine.lastInsertIdentity();
+    } else {
+        identity = data.rows[data.current].identity;
+        if (!names.isEmpty()) {
+            QStringList sets;
+            for (int k = 0; k < names.size(); ++k)
+                sets << QStringLiteral("%1 = :%2").arg(names[k], binds[k].first);
+            binds.emplace_back(QStringLiteral("ORA_ROWID"), identity);
+            const EngineResult result = m_core->runInternal(
+                QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), engine.identityCondition()),
+                binds, true);
+            if (result.changes == 0)
+                m_core->raiseLayer(LayerError::RowChanged, QStringLiteral("The row has been deleted by another user"));
+        }
+    }
+
+    // Read the row back as the database holds it (defaults, triggers, conversions).
+    std::vector<QVariant> values = data.buffer;
+    QStringList origins;
+    std::vector<int> originIndex;
+    for (std::size_t i = 0; i < data.columns.size(); ++i)
+        if (!data.columns[i].originColumn.isEmpty()) {
+            origins << engine.quoteName(data.columns[i].originColumn);
+            originIndex.push_back(int(i));
+        }
+    if (!origins.isEmpty()) {
+        const EngineResult result = m_core->runInternal(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(origins.join(QStringLiteral(", ")), table, engine.identityCondition()),
+            {{QStringLiteral("ORA_ROWID"), identity}}, false);
+        if (!result.rows.empty())
+            for (std::size_t k = 0; k < originIndex.size(); ++k)
+                values[originIndex[k]] = (data.options & DynasetOption::KeepTrailingBlanks)
+                    ? result.rows.front()[k] : stripTrailingBlanks(result.rows.front()[k]);
+    }
+
+    if (data.mode == DynasetData::Mode::Add) {
+        const bool wasEof = Eof();
+        DynasetData::Row row{data.nextBookmark++, identity, std::move(values)};
+        data.lastModified = row.bookmark;
+        data.rows.push_back(std::move(row));
+        if (wasEof)
+            data.current = qsizetype(data.rows.size());
+    } else {
+        data.rows[data.current].values = std::move(values);
+        data.lastModified = data.rows[data.current].bookmark;
+    }
+    data.mode = DynasetData::Mode::None;
+}
+
+void Dynaset::DbDelete()
+{
+    DynasetData& data = *m_data;
+    if (!data.updatable)
+        m_core->raiseLayer(LayerError::NotUpdatable, QStringLiteral("The result set is not updatable"));
+    if (Eof() || Bof())
+        m_core->raiseLayer(LayerError::NoCurrentRow, QStringLiteral("No current row"));
+    data.mode = DynasetData::Mode::None;
+    EngineConnection& engine = m_core->engine();
+    const EngineResult result = m_core->runInternal(
+        QStringLiteral("DELETE FROM %1 WHERE %2").arg(engine.quoteName(data.table), engine.identityCondition()),
+        {{QStringLiteral("ORA_ROWID"), data.rows[data.current].identity}}, true);
+    if (result.changes == 0)
+        m_core->raiseLayer(LayerError::RowChanged, QStringLiteral("The row has been deleted by another user"));
+    data.rows.erase(data.rows.begin() + data.current);
+}
+
+Dynaset::BookmarkValue Dynaset::Bookmark() const
+{
+    if (Eof() || Bof())
+        m_core->raiseLayer(LayerError::NoCurrentRow, QStringLiteral("No current row"));
+    return m_data->rows[m_data->current].bookmark;
+}
+
+void Dynaset::setBookmark(BookmarkValue bookmark)
+{
+    for (std::size_t i = 0; i < m_data->rows.size(); ++i)
+        if (m_data->rows[i].bookmark == bookmark) {
+            m_data->mode = DynasetData::Mode::None;
+            m_data->current = qsizetype(i);
+            return;
+        }
+    m_core->raiseLayer(LayerError::BadBookmark, QStringLiteral("Invalid bookmark"));
+}
+
+Dynaset::BookmarkValue Dynaset::LastModified() const
+{
+    return m_data->lastModified;
+}
+
+} // namespace kalmor::db

@@ -1,0 +1,97 @@
+#pragma once
+// What the database object needs from an engine (SQLite, PostgreSQL). The public members
+// are non-virtual and call the protected per-engine hooks; each engine maps its own
+// failures to Oracle errors inside (EngineFailure) so callers see one kind of error.
+
+#include "db/ServerError.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace kalmor::db {
+
+// Engine-independent state of a session that the engine's functions read.
+struct SessionContext {
+    QString user;                                      // upper case
+    QString nlsDateFormat = QStringLiteral("DD-MON-RR");
+    qint64 sessionId = 0;
+    std::map<QString, qint64> currentValues;           // sequence -> currval
+};
+
+struct EngineColumn {
+    QString name;          // as the engine names it
+    QString originTable;   // empty for expressions
+    QString originColumn;
+    QString declaredType;  // upper case, empty for expressions
+};
+
+struct EngineResult {
+    std::vector<EngineColumn> columns;
+    std::vector<std::vector<QVariant>> rows;   // null, qint64, double, QString, QDateTime, QByteArray
+    qint64 changes = 0;
+};
+
+// Bind values by upper-case name: null, qint64, double, QString, QDateTime or QByteArray.
+using BindValues = std::vector<std::pair<QString, QVariant>>;
+
+// An engine failure already mapped to an Oracle error. error.position is a position in
+// the engine text; compileError tells a statement the engine refused to prepare.
+struct EngineFailure {
+    ServerError error;
+    bool compileError = false;
+};
+
+class EngineConnection {
+public:
+    virtual ~EngineConnection() = default;
+
+    EngineResult execute(const QString& sql, const BindValues& binds, bool dml)
+    { return drv_execute(sql, binds, dml); }
+
+    // Transactions. begin() takes the write lock for the whole transaction; rollback()
+    // undoes the work but keeps every sequence value handed out (sequences are not
+    // transactional); a savepoint is rolled back the same way.
+    void begin() { drv_begin(); }
+    void commit() { drv_commit(); }
+    void rollback() { drv_rollback(); }
+    void savepoint(const QString& name) { drv_savepoint(name); }
+    void rollbackToSavepoint(const QString& name) { drv_rollbackToSavepoint(name); }
+    void releaseSavepoint(const QString& name) { drv_releaseSavepoint(name); }
+    bool inTransaction() const { return drv_inTransaction(); }
+    // After a failed statement inside a transaction: makes sure no sequence value handed
+    // out by it can be given again.
+    void keepSequenceValues() { drv_keepSequenceValues(); }
+
+    bool isParameterlessFunction(const QString& upperName) const { return drv_isParameterlessFunction(upperName); }
+    void setNlsParameter(const QString& name, const QString& value) { drv_setNlsParameter(name, value); }
+    // The select-list item that reads a row's identity under the name ORA$ROWID, and the
+    // condition finding a row by it (bind :ORA_ROWID).
+    QString identitySelectItem(const QString& qualifier) const { return drv_identitySelectItem(qualifier); }
+    QString identityCondition() const { return drv_identityCondition(); }
+    QVariant lastInsertIdentity() const { return drv_lastInsertIdentity(); }
+    QString quoteName(const QString& name) const { return drv_quoteName(name); }
+
+protected:
+    virtual EngineResult drv_execute(const QString& sql, const BindValues& binds, bool dml) = 0;
+    virtual void drv_begin() = 0;
+    virtual void drv_commit() = 0;
+    virtual void drv_rollback() = 0;
+    virtual void drv_savepoint(const QString& name) = 0;
+    virtual void drv_rollbackToSavepoint(const QString& name) = 0;
+    virtual void drv_releaseSavepoint(const QString& name) = 0;
+    virtual bool drv_inTransaction() const = 0;
+    virtual void drv_keepSequenceValues() = 0;
+    virtual bool drv_isParameterlessFunction(const QString& upperName) const = 0;
+    virtual void drv_setNlsParameter(const QString& name, const QString& value) = 0;
+    virtual QString drv_identitySelectItem(const QString& qualifier) const = 0;
+    virtual QString drv_identityCondition() const = 0;
+    virtual QVariant drv_lastInsertIdentity() const = 0;
+    virtual QString drv_quoteName(const QString& name) const = 0;
+};
+
+} // namespace kalmor::db

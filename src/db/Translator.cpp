@@ -1,0 +1,510 @@
+#include "db/Translator.h"
+
+#include <algorithm>
+#include <set>
+
+namespace kalmor::db {
+
+// The closed set of Oracle constructs the layer provides. Rewrites of the statement text
+// are done by translateRange/translateBlock/translateAlterSession below; the rest are
+// objects and functions every engine connection provides under the Oracle name.
+const std::vector<DialectConstruct>& dialectConstructs()
+{
+    static const std::vector<DialectConstruct> constructs = {
+        {":NAME", "rewritten: bind marker in upper case, bound by name from the parameters"},
+        {"''", "rewritten: the empty text is NULL"},
+        {"dual", "engine view DUAL with one row (DUMMY = 'X')"},
+        {"sys.dual", "rewritten: DUAL"},
+        {"SEQ.nextval / SEQ.currval", "rewritten: ORA_NEXTVAL('SEQ') / ORA_CURRVAL('SEQ')"},
+        {"userenv('sessionid')", "rewritten: ORA_USERENV('sessionid')"},
+        {"PACKAGE.PROC(...)", "rewritten: PACKAGE_PROC(...)"},
+        {"function without parentheses (SYSDATE, tvk_seguranca_desativada)", "rewritten: NAME()"},
+        {"rownum = N, rownum <= N, rownum < N", "rewritten: condition removed, LIMIT added"},
+        {"rpad, lpad, decode, nvl, to_char, to_date, to_number, trunc, instr", "engine functions under the Oracle name"},
+        {"upper, lower", "engine functions folding accented letters"},
+        {"USER_TAB_COLUMNS", "engine view under the Oracle name"},
+        {"v$version", "engine view under the Oracle name"},
+        {"v$nls_parameters", "engine table under the Oracle name, kept by the layer"},
+        {"ALTER SESSION SET ...", "kept by the layer: NLS settings, SQL_TRACE"},
+        {"BEGIN ... END; / DECLARE ... BEGIN ... END;", "run statement by statement; calls as SELECT PROC(...)"},
+    };
+    return constructs;
+}
+
+// ---------------------------------------------------------------- PositionMap
+
+void PositionMap::addVerbatim(int engineStart, int originalStart, int length)
+{
+    if (length > 0)
+        m_segments.push_back({engineStart, originalStart, length, true});
+}
+
+void PositionMap::addSynthetic(int engineStart, int length, int originalPosition)
+{
+    if (length > 0)
+        m_segments.push_back({engineStart, originalPosition, length, false});
+}
+
+int PositionMap::toOriginal(int enginePosition) const
+{
+    const Segment* best = nullptr;
+    for (const Segment& segment : m_segments)
+        if (segment.engineStart <= enginePosition)
+            best = &segment;
+    if (!best)
+        return m_segments.empty() ? 0 : m_segments.front().originalStart;
+    if (!best->verbatim)
+        return best->originalStart;
+    return best->originalStart + std::min(enginePosition - best->engineStart, best->length);
+}
+
+void PositionMap::prepend(int length, int originalPosition)
+{
+    for (Segment& segment : m_segments)
+        segment.engineStart += length;
+    m_segments.insert(m_segments.begin(), {0, originalPosition, length, false});
+}
+
+// ---------------------------------------------------------------- helpers
+
+namespace {
+
+using Kind = SqlToken::Kind;
+
+// Builds engine text and its position map.
+struct Builder {
+    QString out;
+    PositionMap map;
+    void verbatim(const SqlToken& token)
+    {
+        map.addVerbatim(int(out.size()), token.start, token.length);
+        out += token.text;
+    }
+    void synthetic(const QString& text, int originalPosition)
+    {
+        map.addSynthetic(int(out.size()), int(text.size()), originalPosition);
+        out += text;
+    }
+};
+
+// Index of the next token at or after i (within end) that is not blank; end when none.
+std::size_t nextSolid(const std::vector<SqlToken>& tokens, std::size_t i, std::size_t end)
+{
+    while (i < end && tokens[i].isBlank())
+        ++i;
+    return i;
+}
+
+std::size_t previousSolid(const std::vector<SqlToken>& tokens, std::size_t i, std::size_t begin)
+{
+    while (i > begin) {
+        --i;
+        if (!tokens[i].isBlank())
+            return i;
+    }
+    return std::size_t(-1);
+}
+
+const std::set<QString>& reservedWords()
+{
+    static const std::set<QString> words = {
+        QStringLiteral("SELECT"), QStringLiteral("FROM"), QStringLiteral("WHERE"), QStringLiteral("AND"),
+        QStringLiteral("OR"), QStringLiteral("NOT"), QStringLiteral("NULL"), QStringLiteral("ORDER"),
+        QStringLiteral("BY"), QStringLiteral("GROUP"), QStringLiteral("HAVING"), QStringLiteral("AS"),
+        QStringLiteral("IN"), QStringLiteral("IS"), QStringLiteral("LIKE"), QStringLiteral("BETWEEN"),
+        QStringLiteral("UNION"), QStringLiteral("ALL"), QStringLiteral("DISTINCT"), QStringLiteral("INSERT"),
+        QStringLiteral("INTO"), QStringLiteral("VALUES"), QStringLiteral("UPDATE"), QStringLiteral("SET"),
+        QStringLiteral("DELETE"), QStringLiteral("CASE"), QStringLiteral("WHEN"), QStringLiteral("THEN"),
+        QStringLiteral("ELSE"), QStringLiteral("END"), QStringLiteral("ON"), QStringLiteral("JOIN"),
+        QStringLiteral("EXISTS"), QStringLiteral("ASC"), QStringLiteral("DESC"), QStringLiteral("FOR"),
+        QStringLiteral("MINUS"), QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"), QStringLiteral("WITH"),
+        QStringLiteral("LIMIT"), QStringLiteral("CREATE"), QStringLiteral("TABLE"), QStringLiteral("INDEX"),
+        QStringLiteral("VIEW"), QStringLiteral("TRIGGER"), QStringLiteral("DROP"), QStringLiteral("ALTER"),
+    };
+    return words;
+}
+
+bool isReserved(QStringView word) { return reservedWords().count(word.toString().toUpper()) > 0; }
+
+EngineStatement::Verb verbOf(const std::vector<SqlToken>& tokens, std::size_t begin, std::size_t end)
+{
+    const std::size_t first = nextSolid(tokens, begin, end);
+    if (first >= end || tokens[first].kind != Kind::Word)
+        return EngineStatement::Verb::Other;
+    const SqlToken& t = tokens[first];
+    if (t.isWord("SELECT") || t.isWord("WITH"))
+        return EngineStatement::Verb::Select;
+    if (t.isWord("INSERT"))
+        return EngineStatement::Verb::Insert;
+    if (t.isWord("UPDATE"))
+        return EngineStatement::Verb::Update;
+    if (t.isWord("DELETE"))
+        return EngineStatement::Verb::Delete;
+    return EngineStatement::Verb::Other;
+}
+
+void lineAndColumn(const QString& text, int position, int& line, int& column)
+{
+    line = 1 + int(text.left(position).count(QLatin1Char('\n')));
+    const int lastBreak = int(text.lastIndexOf(QLatin1Char('\n'), position - 1));
+    column = position - lastBreak;   // 1-based
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Translator
+
+Translator::Translator(ParameterlessFunction parameterless)
+    : m_parameterless(std::move(parameterless))
+{
+}
+
+Translation Translator::translate(const QString& sql) const
+{
+    const std::vector<SqlToken> tokens = tokenizeSql(sql);
+    const std::size_t first = nextSolid(tokens, 0, tokens.size());
+    if (first < tokens.size() && (tokens[first].isWord("BEGIN") || tokens[first].isWord("DECLARE")))
+        return translateBlock(sql, tokens);
+    if (first < tokens.size() && tokens[first].isWord("ALTER")) {
+        const std::size_t second = nextSolid(tokens, first + 1, tokens.size());
+        if (second < tokens.size() && tokens[second].isWord("SESSION"))
+            return translateAlterSession(sql, tokens);
+    }
+    Translation translation;
+    // A trailing ";" is not part of an Oracle statement; drop it.
+    std::size_t end = tokens.size();
+    std::size_t last = previousSolid(tokens, end, 0);
+    if (last != std::size_t(-1) && tokens[last].isOp(";"))
+        end = last;
+    translation.statements.push_back(translateRange(sql, tokens, 0, end));
+    return translation;
+}
+
+EngineStatement Translator::translateRange(const QString& text, const std::vector<SqlToken>& tokens,
+                                           std::size_t begin, std::size_t end, bool asExpression) const
+{
+    EngineStatement statement;
+    statement.verb = verbOf(tokens, begin, end);
+    const std::size_t firstSolid = nextSolid(tokens, begin, end);
+    statement.originalStart = firstSolid < end ? tokens[firstSolid].start
+                                               : (begin < tokens.size() ? tokens[begin].start : int(text.size()));
+    lineAndColumn(text, statement.originalStart, statement.line, statement.column);
+
+    std::vector<bool> skip(tokens.size(), false);
+
+    // rownum = N / <= N / < N at the top level: removed, the engine limits the rows.
+    int limit = -1;
+    {
+        int depth = 0;
+        for (std::size_t i = begin; i < end; ++i) {
+            const SqlToken& t = tokens[i];
+            if (t.isOp("("))
+                ++depth;
+            else if (t.isOp(")"))
+                --depth;
+            if (depth != 0 || !t.isWord("ROWNUM"))
+                continue;
+            const std::size_t op = nextSolid(tokens, i + 1, end);
+            const std::size_t number = op < end ? nextSolid(tokens, op + 1, end) : end;
+            if (number >= end || tokens[number].kind != Kind::Number)
+                continue;
+            const int n = tokens[number].text.toInt();
+            if (tokens[op].isOp("="))
+                limit = n == 1 ? 1 : 0;
+            else if (tokens[op].isOp("<="))
+                limit = std::max(n, 0);
+            else if (tokens[op].isOp("<"))
+                limit = std::max(n - 1, 0);
+            else
+                continue;
+            for (std::size_t k = i; k <= number; ++k)
+                skip[k] = true;
+            // Remove the AND joining the condition to its neighbour, or the WHERE itself.
+            const std::size_t before = previousSolid(tokens, i, begin);
+            const std::size_t after = nextSolid(tokens, number + 1, end);
+            if (before != std::size_t(-1) && tokens[before].isWord("AND")) {
+                skip[before] = true;
+            } else if (after < end && tokens[after].isWord("AND")) {
+                skip[after] = true;
+            } else if (before != std::size_t(-1) && tokens[before].isWord("WHERE")) {
+                skip[before] = true;
+            }
+            break;
+        }
+    }
+
+    Builder b;
+    std::set<QString> binds;
+    int depth = 0;
+    bool sawFrom = false;
+    bool complex = false;
+    for (std::size_t i = begin; i < end; ++i) {
+        if (skip[i])
+            continue;
+        const SqlToken& t = tokens[i];
+        if (t.isOp("("))
+            ++depth;
+        else if (t.isOp(")"))
+            --depth;
+
+        if (t.kind == Kind::Bind) {
+            const QString name = t.text.mid(1).toString().toUpper();
+            b.synthetic(QLatin1Char(':') + name, t.start);
+            if (!binds.count(name)) {
+                binds.insert(name);
+                statement.binds << name;
+            }
+            continue;
+        }
+        if (t.kind == Kind::String && t.length == 2) {
+            b.synthetic(QStringLiteral("NULL"), t.start);
+            continue;
+        }
+        if (t.kind == Kind::Word) {
+            const std::size_t dot = nextSolid(tokens, i + 1, end);
+            const bool dotted = dot < end && tokens[dot].isOp(".");
+            const std::size_t member = dotted ? nextSolid(tokens, dot + 1, end) : end;
+            const std::size_t prev = previousSolid(tokens, i, begin);
+            const bool afterDot = prev != std::size_t(-1) && tokens[prev].isOp(".");
+            if (!afterDot && dotted && member < end && tokens[member].kind == Kind::Word) {
+                const SqlToken& m = tokens[member];
+                if (t.isWord("SYS") && m.isWord("DUAL")) {
+                    b.synthetic(QStringLiteral("DUAL"), t.start);
+                    i = member;
+                    continue;
+                }
+                if (m.isWord("NEXTVAL") || m.isWord("CURRVAL")) {
+                    b.synthetic(QStringLiteral("ORA_%1('%2')")
+                                    .arg(m.text.toString().toUpper(), t.text.toString().toUpper()),
+                                t.start);
+                    statement.usesSequence = statement.usesSequence || m.isWord("NEXTVAL");
+                    i = member;
+                    continue;
+                }
+                const std::size_t paren = nextSolid(tokens, member + 1, end);
+                if (paren < end && tokens[paren].isOp("(")) {
+                    b.synthetic(t.text.toString() + QLatin1Char('_') + m.text.toString(), t.start);
+                    i = member;
+                    continue;
+                }
+            }
+            const std::size_t next = dot;   // next solid token
+            const bool call = next < end && tokens[next].isOp("(");
+            if (!afterDot && call && t.isWord("USERENV")) {
+                b.synthetic(QStringLiteral("ORA_USERENV"), t.start);
+                continue;
+            }
+            if (!afterDot && !dotted && !call && !isReserved(t.text)
+                && !(prev != std::size_t(-1) && tokens[prev].isWord("AS"))
+                && (statement.verb != EngineStatement::Verb::Other || asExpression)
+                && m_parameterless && m_parameterless(t.text.toString().toUpper())) {
+                b.verbatim(t);
+                b.synthetic(QStringLiteral("()"), t.start + t.length);
+                continue;
+            }
+            if (depth == 0 && statement.verb == EngineStatement::Verb::Select) {
+                if (t.isWord("FROM") && !sawFrom) {
+                    sawFrom = true;
+                    statement.fromOffset = int(b.out.size());
+                    const std::size_t table = nextSolid(tokens, i + 1, end);
+                    if (table < end && (tokens[table].kind == Kind::Word || tokens[table].kind == Kind::QuotedName)) {
+                        statement.singleTable = tokens[table].text.toString();
+                        statement.tableQualifier = statement.singleTable;
+                        const std::size_t alias = nextSolid(tokens, table + 1, end);
+                        if (alias < end && tokens[alias].kind == Kind::Word && !isReserved(tokens[alias].text))
+                            statement.tableQualifier = tokens[alias].text.toString();
+                        else if (alias < end && tokens[alias].isOp("."))
+                            complex = true;   // schema-qualified: left read-only
+                    }
+                } else if (t.isWord("JOIN") || t.isWord("GROUP") || t.isWord("HAVING") || t.isWord("UNION")
+                           || t.isWord("INTERSECT") || t.isWord("MINUS") || t.isWord("EXCEPT")
+                           || t.isWord("DISTINCT")) {
+                    complex = true;
+                }
+            }
+        }
+        if (depth == 0 && sawFrom && t.isOp(","))
+            complex = true;
+        b.verbatim(t);
+    }
+    if (limit >= 0)
+        b.synthetic(QStringLiteral(" LIMIT %1").arg(limit), end > begin ? tokens[end - 1].start + tokens[end - 1].length : 0);
+    if (complex || !sawFrom || statement.singleTable.compare(QLatin1String("DUAL"), Qt::CaseInsensitive) == 0) {
+        statement.singleTable.clear();
+        statement.tableQualifier.clear();
+        if (!sawFrom)
+            statement.fromOffset = -1;
+    }
+    statement.sql = b.out;
+    statement.positions = b.map;
+    return statement;
+}
+
+Translation Translator::translateBlock(const QString& text, const std::vector<SqlToken>& tokens) const
+{
+    Translation translation;
+    translation.kind = Translation::Kind::Block;
+    const std::size_t n = tokens.size();
+
+    auto plsError = [&](int position, const QString& symbol) {
+        int line, column;
+        lineAndColumn(text, position, line, column);
+        ServerError error = ServerError::oracle(
+            6550, QStringLiteral("line %1, column %2:").arg(line).arg(column), position);
+        error.addLine(QStringLiteral("PLS-00103: Encountered the symbol \"%1\"").arg(symbol));
+        translation.error = error;
+        return translation;
+    };
+
+    // DECLARE section: declarations are accepted and ignored (values of variables are
+    // not kept; the program assigns them only to discard them).
+    std::size_t i = nextSolid(tokens, 0, n);
+    if (tokens[i].isWord("DECLARE")) {
+        while (i < n && !tokens[i].isWord("BEGIN"))
+            ++i;
+        if (i >= n)
+            return plsError(int(text.size()), QStringLiteral("end-of-file"));
+    }
+    const std::size_t bodyBegin = i + 1;
+    // The block ends at the last END (optionally followed by ";").
+    std::size_t last = previousSolid(tokens, n, 0);
+    if (last != std::size_t(-1) && tokens[last].isOp(";"))
+        last = previousSolid(tokens, last, 0);
+    if (last == std::size_t(-1) || !tokens[last].isWord("END") || last < bodyBegin)
+        return plsError(int(text.size()), QStringLiteral("end-of-file"));
+    const std::size_t bodyEnd = last;
+
+    std::size_t start = bodyBegin;
+    int depth = 0;
+    for (std::size_t k = bodyBegin; k <= bodyEnd; ++k) {
+        const bool atEnd = k == bodyEnd;
+        if (!atEnd) {
+            if (tokens[k].isOp("("))
+                ++depth;
+            else if (tokens[k].isOp(")"))
+                --depth;
+            if (!(tokens[k].isOp(";") && depth == 0))
+                continue;
+        }
+        const std::size_t first = nextSolid(tokens, start, k);
+        const std::size_t pieceEnd = k;
+        start = k + 1;
+        if (first >= pieceEnd) {
+            if (atEnd)
+                break;
+            continue;   // empty statement
+        }
+        if (atEnd)
+            return plsError(tokens[bodyEnd].start, QStringLiteral("END"));   // statement without ";"
+
+        const SqlToken& head = tokens[first];
+        EngineStatement statement;
+        if (head.isWord("COMMIT") || head.isWord("ROLLBACK") || head.isWord("NULL")
+            || (head.isWord("SET") && nextSolid(tokens, first + 1, pieceEnd) < pieceEnd
+                && tokens[nextSolid(tokens, first + 1, pieceEnd)].isWord("TRANSACTION"))) {
+            statement.action = head.isWord("COMMIT") ? EngineStatement::Action::Commit
+                             : head.isWord("ROLLBACK") ? EngineStatement::Action::Rollback
+                                                       : EngineStatement::Action::Nothing;
+            statement.originalStart = head.start;
+            lineAndColumn(text, head.start, statement.line, statement.column);
+            translation.statements.push_back(statement);
+            continue;
+        }
+        if (verbOf(tokens, first, pieceEnd) != EngineStatement::Verb::Other) {
+            translation.statements.push_back(translateRange(text, tokens, first, pieceEnd));
+            continue;
+        }
+        // x := expression  or  PROC[(args)]  or  PACKAGE.PROC[(args)]
+        std::size_t callStart = first;
+        const std::size_t second = nextSolid(tokens, first + 1, pieceEnd);
+        if (head.kind == Kind::Word && second < pieceEnd && tokens[second].isOp(":="))
+            callStart = nextSolid(tokens, second + 1, pieceEnd);
+        if (callStart >= pieceEnd)
+            return plsError(tokens[pieceEnd - 1].start, QStringLiteral(";"));
+        // Name of the called procedure (for the messages of PLS errors).
+        QString name;
+        std::size_t nameEnd = callStart;
+        if (tokens[callStart].kind == Kind::Word) {
+            name = tokens[callStart].text.toString();
+            nameEnd = callStart + 1;
+            const std::size_t dot = nextSolid(tokens, nameEnd, pieceEnd);
+            if (dot < pieceEnd && tokens[dot].isOp(".")) {
+                const std::size_t member = nextSolid(tokens, dot + 1, pieceEnd);
+                if (member < pieceEnd && tokens[member].kind == Kind::Word) {
+                    name += QLatin1Char('.') + tokens[member].text.toString();
+                    nameEnd = member + 1;
+                }
+            }
+        }
+        const std::size_t afterName = nextSolid(tokens, nameEnd, pieceEnd);
+        Builder b;
+        b.synthetic(QStringLiteral("SELECT "), tokens[callStart].start);
+        EngineStatement call;
+        if (!name.isEmpty() && (afterName >= pieceEnd || !tokens[afterName].isOp("("))
+            && callStart == first) {
+            // A procedure called without arguments.
+            b.synthetic(QString(name).replace(QLatin1Char('.'), QLatin1Char('_')) + QStringLiteral("()"),
+                        tokens[callStart].start);
+            call.sql = b.out;
+            call.positions = b.map;
+        } else {
+            // "SELECT <expression>", the expression translated with its own tokens.
+            call = translateRange(text, tokens, callStart, pieceEnd, true);
+            call.sql.prepend(QStringLiteral("SELECT "));
+            call.positions.prepend(7, tokens[callStart].start);
+        }
+        call.verb = EngineStatement::Verb::Select;
+        call.procedureName = name;
+        call.originalStart = tokens[callStart].start;
+        lineAndColumn(text, call.originalStart, call.line, call.column);
+        translation.statements.push_back(call);
+    }
+    return translation;
+}
+
+Translation Translator::translateAlterSession(const QString& text, const std::vector<SqlToken>& tokens) const
+{
+    Translation translation;
+    translation.kind = Translation::Kind::AlterSession;
+    const std::size_t n = tokens.size();
+    std::size_t i = nextSolid(tokens, 0, n);             // ALTER
+    i = nextSolid(tokens, i + 1, n);                     // SESSION
+    i = nextSolid(tokens, i + 1, n);
+    if (i >= n) {
+        translation.error = ServerError::oracle(2248, QStringLiteral("invalid option for ALTER SESSION"), int(text.size()));
+        return translation;
+    }
+    const SqlToken& option = tokens[i];
+    if (option.isWord("ENABLE") || option.isWord("DISABLE") || option.isWord("ADVISE"))
+        return translation;   // accepted, nothing to keep
+    if (option.isWord("CLOSE")) {
+        translation.error = ServerError::oracle(2081, QStringLiteral("database link is not open"), option.start);
+        return translation;
+    }
+    if (!option.isWord("SET")) {
+        translation.error = ServerError::oracle(2248, QStringLiteral("invalid option for ALTER SESSION"), option.start);
+        return translation;
+    }
+    i = nextSolid(tokens, i + 1, n);
+    while (i < n) {
+        if (tokens[i].isOp(";")) {
+            i = nextSolid(tokens, i + 1, n);
+            continue;
+        }
+        const SqlToken& name = tokens[i];
+        const std::size_t eq = nextSolid(tokens, i + 1, n);
+        const std::size_t value = eq < n ? nextSolid(tokens, eq + 1, n) : n;
+        if (name.kind != Kind::Word || eq >= n || !tokens[eq].isOp("=") || value >= n) {
+            translation.error = ServerError::oracle(922, QStringLiteral("missing or invalid option"), name.start);
+            return translation;
+        }
+        QString v = tokens[value].text.toString();
+        if (tokens[value].kind == Kind::String)
+            v = v.mid(1, v.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+        translation.sessionSettings.emplace_back(name.text.toString().toUpper(), v);
+        i = nextSolid(tokens, value + 1, n);
+    }
+    return translation;
+}
+
+} // namespace kalmor::db

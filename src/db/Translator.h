@@ -1,0 +1,88 @@
+#pragma once
+// The Oracle-dialect translator: turns a statement as the program writes it into what
+// the engine runs, for the closed set of constructs listed in kDialectConstructs
+// (Translator.cpp). Anything outside the set goes to the engine as written. Every piece
+// of engine text keeps a position back into the original text, so error positions point
+// into the program's own statement.
+
+#include "db/ServerError.h"
+#include "db/SqlTokenizer.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace kalmor::db {
+
+// Positions of the engine text mapped back to the original text.
+class PositionMap {
+public:
+    void addVerbatim(int engineStart, int originalStart, int length);
+    void addSynthetic(int engineStart, int length, int originalPosition);
+    // Shifts the map behind a synthetic prefix of that length.
+    void prepend(int length, int originalPosition);
+    // The original position of an engine-text position (QString indices).
+    int toOriginal(int enginePosition) const;
+
+private:
+    struct Segment { int engineStart; int originalStart; int length; bool verbatim; };
+    std::vector<Segment> m_segments;
+};
+
+struct EngineStatement {
+    enum class Verb { Select, Insert, Update, Delete, Other };
+    enum class Action { Run, Commit, Rollback, Nothing };
+
+    QString sql;                 // engine text
+    PositionMap positions;
+    int originalStart = 0;       // where the statement starts in the original text
+    QStringList binds;           // bind names used, upper case, each once
+    Verb verb = Verb::Other;
+    Action action = Action::Run;
+    bool usesSequence = false;
+    QString procedureName;       // set for a procedure call (or x := f(...)) of a block
+    int line = 1, column = 1;    // 1-based place of the statement in the block
+    // A query on one table (updatable by row identity): the table, the name that
+    // qualifies its columns (alias or table) and where the top-level FROM starts in sql.
+    QString singleTable;
+    QString tableQualifier;
+    int fromOffset = -1;
+};
+
+struct Translation {
+    enum class Kind { Statement, Block, AlterSession };
+    Kind kind = Kind::Statement;
+    std::vector<EngineStatement> statements;
+    std::vector<std::pair<QString, QString>> sessionSettings;   // ALTER SESSION SET name = value
+    ServerError error;   // set when the text cannot be run at all (reported as is)
+};
+
+// One entry of the closed set of dialect constructs.
+struct DialectConstruct {
+    const char* name;      // the construct as the program writes it
+    const char* handling;  // how the layer provides it
+};
+const std::vector<DialectConstruct>& dialectConstructs();
+
+class Translator {
+public:
+    // Answers whether an upper-case name is a function the engine can call without
+    // arguments (such names are called without parentheses in the Oracle dialect).
+    using ParameterlessFunction = std::function<bool(const QString&)>;
+
+    explicit Translator(ParameterlessFunction parameterless);
+    Translation translate(const QString& sql) const;
+
+private:
+    EngineStatement translateRange(const QString& text, const std::vector<SqlToken>& tokens,
+                                   std::size_t begin, std::size_t end, bool asExpression = false) const;
+    Translation translateBlock(const QString& text, const std::vector<SqlToken>& tokens) const;
+    Translation translateAlterSession(const QString& text, const std::vector<SqlToken>& tokens) const;
+
+    ParameterlessFunction m_parameterless;
+};
+
+} // namespace kalmor::db

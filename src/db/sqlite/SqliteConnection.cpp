@@ -1,0 +1,449 @@
+#include "db/sqlite/SqliteConnection.h"
+
+#include "db/OracleDates.h"
+#include "db/sqlite/PasswordHash.h"
+#include "db/sqlite/SuiteProcedures.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace kalmor::db::sqlite {
+
+namespace {
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+QString utf8Message(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+bool isDateType(const QString& declared)
+{
+    return declared.contains(QLatin1String("DATE")) || declared.contains(QLatin1String("TIME"));
+}
+
+QVariant readValue(sqlite3_stmt* statement, int column, const QString& declared)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, column));
+    case SQLITE_TEXT: {
+        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                                               sqlite3_column_bytes(statement, column));
+        if (declared.isEmpty() || isDateType(declared)) {
+            if (auto date = OracleDates::fromStorage(text))
+                return QVariant(*date);
+        }
+        return QVariant(text);
+    }
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                                   sqlite3_column_bytes(statement, column)));
+    default:
+        return QVariant();
+    }
+}
+
+int bindValue(sqlite3_stmt* statement, int index, const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return sqlite3_bind_null(statement, index);
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(statement, index, value.toDouble());
+    case QMetaType::QDateTime: {
+        const QByteArray text = OracleDates::toStorage(value.toDateTime()).toUtf8();
+        return sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        return sqlite3_bind_int64(statement, index, value.toLongLong());
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        return sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+// Character position of a UTF-8 byte offset.
+int charOffset(const QByteArray& utf8, int byteOffset)
+{
+    if (byteOffset < 0)
+        return -1;
+    return int(QString::fromUtf8(utf8.left(byteOffset)).size());
+}
+
+} // namespace
+
+SqliteConnection::SqliteConnection(const QString& path, const QString& user, const QString& password,
+                                   SessionContext* context)
+    : m_context(context), m_path(path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) {
+        ServerError error = ServerError::oracle(1034, QStringLiteral("ORACLE not available"));
+        error.addLine(QStringLiteral("SQLite: database file not found: %1").arg(path));
+        throw EngineFailure{error};
+    }
+    try {
+        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc != SQLITE_OK) {
+            ServerError error = ServerError::oracle(1157, QStringLiteral("cannot identify/lock data file - see DBWR trace file"));
+            error.addLine(QStringLiteral("SQLite: %1: %2").arg(m_db ? utf8Message(m_db) : QString::fromUtf8(sqlite3_errstr(rc)), path));
+            throw EngineFailure{error};
+        }
+        sqlite3_extended_result_codes(m_db, 1);
+        sqlite3_busy_timeout(m_db, 5000);
+        // Reading the schema tells a database from any other file.
+        exec("SELECT count(*) FROM sqlite_schema");
+        exec("PRAGMA foreign_keys = ON");
+        exec("PRAGMA case_sensitive_like = ON");
+        registerOracleFunctions(this);
+        if (registerSuiteProcedures(m_db) != SQLITE_OK)
+            fail(sqlite3_errcode(m_db), QString(), false, false);
+        authenticate(user, password);
+        m_context->user = user.trimmed().toUpper();
+        prepareSessionObjects();
+        takeSessionId();
+
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(m_db, "SELECT name FROM pragma_function_list WHERE narg = 0 AND builtin = 0",
+                               -1, &raw, nullptr) == SQLITE_OK) {
+            StatementPtr list(raw);
+            while (sqlite3_step(raw) == SQLITE_ROW)
+                m_parameterless.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0))).toUpper());
+        }
+    } catch (...) {
+        if (m_db)
+            sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw;
+    }
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    if (m_db) {
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(m_db);
+    }
+}
+
+void SqliteConnection::exec(const char* sql)
+{
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        fail(sqlite3_extended_errcode(m_db), QString::fromUtf8(sql), false, false);
+}
+
+void SqliteConnection::fail(int rc, const QString& sql, bool compile, bool dml, int offset)
+{
+    const bool deleting = sql.trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive);
+    ServerError error = mapSqliteError(m_db, rc, utf8Message(m_db), offset, dml, deleting, compile);
+    if (!compile && !sqlite3_get_autocommit(m_db) && !m_taken.empty()) {
+        try {
+            drv_keepSequenceValues();
+        } catch (const EngineFailure&) {
+            // The first failure is the one to report.
+        }
+    }
+    throw EngineFailure{error, compile};
+}
+
+void SqliteConnection::authenticate(const QString& user, const QString& password)
+{
+    auto refuse = [](const QString& why) {
+        ServerError error = ServerError::oracle(1017, QStringLiteral("invalid username/password; logon denied"));
+        if (!why.isEmpty())
+            error.addLine(QStringLiteral("SQLite: %1").arg(why));
+        throw EngineFailure{error};
+    };
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT SALT, HASH, ITERATIONS FROM ORA_ACCOUNTS WHERE USERNAME = ?1", -1, &raw,
+                           nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        refuse(QStringLiteral("this database holds no accounts"));
+    }
+    StatementPtr statement(raw);
+    const QByteArray name = user.trimmed().toUpper().toUtf8();
+    sqlite3_bind_text(raw, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(raw);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        fail(sqlite3_extended_errcode(m_db), QString(), false, false);
+    if (rc != SQLITE_ROW || password.isEmpty())
+        refuse(QString());
+    const QByteArray salt(static_cast<const char*>(sqlite3_column_blob(raw, 0)), sqlite3_column_bytes(raw, 0));
+    const QByteArray hash(static_cast<const char*>(sqlite3_column_blob(raw, 1)), sqlite3_column_bytes(raw, 1));
+    const int iterations = sqlite3_column_int(raw, 2);
+    if (iterations < 1 || !sameHash(passwordHash(password, salt, iterations), hash))
+        refuse(QString());
+}
+
+void SqliteConnection::prepareSessionObjects()
+{
+    exec("CREATE TEMP VIEW DUAL AS SELECT 'X' AS DUMMY");
+    exec("CREATE TEMP TABLE \"v$nls_parameters\"(PARAMETER TEXT PRIMARY KEY, VALUE TEXT)");
+    exec("INSERT INTO temp.\"v$nls_parameters\" VALUES ('NLS_LANGUAGE','AMERICAN'),"
+         "('NLS_TERRITORY','AMERICA'),('NLS_CURRENCY','$'),('NLS_ISO_CURRENCY','AMERICA'),"
+         "('NLS_NUMERIC_CHARACTERS','.,'),('NLS_CALENDAR','GREGORIAN'),('NLS_DATE_FORMAT','DD-MON-RR'),"
+         "('NLS_DATE_LANGUAGE','AMERICAN'),('NLS_SORT','BINARY')");
+    drv_setNlsParameter(QStringLiteral("NLS_DATE_FORMAT"), m_context->nlsDateFormat);
+    const QByteArray version = QStringLiteral(
+        "CREATE TEMP VIEW \"v$version\" AS "
+        "SELECT 'Oracle dialect of the KALMOR database layer %1.%2.%3 on SQLite ' || sqlite_version() AS BANNER "
+        "UNION ALL SELECT 'SQLite ' || sqlite_version()")
+        .arg(KALMOR_VERSION_MAJOR).arg(KALMOR_VERSION_MINOR).arg(KALMOR_VERSION_PATCH).toUtf8();
+    exec(version.constData());
+    exec("CREATE TEMP VIEW USER_TAB_COLUMNS AS "
+         "SELECT upper(m.name) AS TABLE_NAME, upper(p.name) AS COLUMN_NAME, upper(p.type) AS DATA_TYPE, "
+         "p.cid + 1 AS COLUMN_ID, CASE p.\"notnull\" WHEN 0 THEN 'Y' ELSE 'N' END AS NULLABLE "
+         "FROM main.sqlite_schema m, pragma_table_info(m.name) p "
+         "WHERE m.type IN ('table', 'view') AND m.name NOT LIKE 'sqlite!_%' ESCAPE '!'");
+}
+
+void SqliteConnection::takeSessionId()
+{
+    static const QString kSessionSequence = QStringLiteral("ORA$SESSION");
+    try {
+        m_context->sessionId = nextValue(kSessionSequence);
+        return;
+    } catch (const EngineFailure&) {
+    }
+    // A read-only file (or one without the row): still a number unique enough for traces.
+    static qint64 counter = 0;
+    m_context->sessionId = QCoreApplication::applicationPid() * 1000 + (++counter % 1000);
+}
+
+qint64 SqliteConnection::nextValue(const QString& sequence)
+{
+    sqlite3_stmt* raw = nullptr;
+    const char* sql = "UPDATE ORA_SEQUENCES SET LAST_VALUE = LAST_VALUE + INCREMENT_BY WHERE NAME = ?1 "
+                      "RETURNING LAST_VALUE";
+    auto missing = [&] {
+        ServerError error = ServerError::oracle(2289, QStringLiteral("sequence does not exist"));
+        error.addLine(QStringLiteral("SQLite: no sequence %1").arg(sequence));
+        throw EngineFailure{error};
+    };
+    if (sqlite3_prepare_v2(m_db, sql, -1, &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        missing();
+    }
+    StatementPtr statement(raw);
+    const QByteArray name = sequence.toUpper().toUtf8();
+    sqlite3_bind_text(raw, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    int rc = sqlite3_step(raw);
+    if (rc == SQLITE_DONE)
+        missing();
+    if (rc != SQLITE_ROW)
+        fail(sqlite3_extended_errcode(m_db), QString::fromLatin1(sql), false, true);
+    const qint64 value = sqlite3_column_int64(raw, 0);
+    rc = sqlite3_step(raw);
+    if (rc != SQLITE_DONE)
+        fail(sqlite3_extended_errcode(m_db), QString::fromLatin1(sql), false, true);
+    if (!sqlite3_get_autocommit(m_db))
+        m_taken[sequence.toUpper()] = value;
+    m_context->currentValues[sequence.toUpper()] = value;
+    return value;
+}
+
+EngineResult SqliteConnection::drv_execute(const QString& sql, const BindValues& binds, bool dml)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &raw, &tail);
+    if (rc != SQLITE_OK) {
+        const int offset = charOffset(utf8, sqlite3_error_offset(m_db));
+        sqlite3_finalize(raw);
+        fail(sqlite3_extended_errcode(m_db), sql, true, dml, offset);
+    }
+    if (!raw)
+        throw EngineFailure{ServerError::oracle(900, QStringLiteral("invalid SQL statement")), true};
+    StatementPtr statement(raw);
+    // One statement per call: whatever follows is refused, never run.
+    const int tailOffset = int(tail - utf8.constData());
+    if (!QString::fromUtf8(utf8.mid(tailOffset)).trimmed().isEmpty()) {
+        ServerError error = ServerError::oracle(911, QStringLiteral("invalid character"),
+                                                charOffset(utf8, tailOffset));
+        error.addLine(QStringLiteral("SQLite: more than one statement"));
+        throw EngineFailure{error, true};
+    }
+
+    const int parameters = sqlite3_bind_parameter_count(raw);
+    for (int i = 1; i <= parameters; ++i) {
+        const char* rawName = sqlite3_bind_parameter_name(raw, i);
+        const QString name = rawName ? QString::fromUtf8(rawName + 1).toUpper() : QString();
+        auto found = std::find_if(binds.begin(), binds.end(), [&](const auto& bind) { return bind.first == name; });
+        if (found == binds.end()) {
+            ServerError error = ServerError::oracle(1008, QStringLiteral("not all variables bound"));
+            error.position = std::max(0, int(sql.indexOf(QLatin1Char(':') + name, 0, Qt::CaseInsensitive)));
+            throw EngineFailure{error, true};
+        }
+        if (bindValue(raw, i, found->second) != SQLITE_OK)
+            fail(sqlite3_extended_errcode(m_db), sql, true, dml);
+    }
+
+    EngineResult result;
+    const int columns = sqlite3_column_count(raw);
+    result.columns.reserve(columns);
+    for (int c = 0; c < columns; ++c) {
+        EngineColumn column;
+        column.name = QString::fromUtf8(sqlite3_column_name(raw, c));
+        if (const char* table = sqlite3_column_table_name(raw, c))
+            column.originTable = QString::fromUtf8(table);
+        if (const char* origin = sqlite3_column_origin_name(raw, c))
+            column.originColumn = QString::fromUtf8(origin);
+        if (const char* declared = sqlite3_column_decltype(raw, c))
+            column.declaredType = QString::fromUtf8(declared).toUpper();
+        result.columns.push_back(column);
+    }
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        std::vector<QVariant> row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row.push_back(readValue(raw, c, result.columns[c].declaredType));
+        result.rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE)
+        fail(sqlite3_extended_errcode(m_db), sql, false, dml);
+    result.changes = dml ? sqlite3_changes64(m_db) : 0;
+    return result;
+}
+
+void SqliteConnection::drv_begin()
+{
+    // The write lock for the whole transaction: with it, no other connection can take a
+    // sequence value between a rollback and the restoring of the values handed out.
+    exec("BEGIN IMMEDIATE");
+    m_taken.clear();
+    try {
+        exec("SAVEPOINT ORA_TXN");
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void SqliteConnection::drv_commit()
+{
+    if (sqlite3_get_autocommit(m_db))
+        return;
+    exec("COMMIT");
+    m_taken.clear();
+}
+
+void SqliteConnection::drv_rollback()
+{
+    if (sqlite3_get_autocommit(m_db)) {
+        m_taken.clear();
+        return;
+    }
+    try {
+        exec("ROLLBACK TO ORA_TXN");
+        drv_keepSequenceValues();
+        exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_taken.clear();
+        throw;
+    }
+    m_taken.clear();
+}
+
+void SqliteConnection::drv_savepoint(const QString& name)
+{
+    exec(QStringLiteral("SAVEPOINT %1").arg(name).toUtf8().constData());
+}
+
+void SqliteConnection::drv_rollbackToSavepoint(const QString& name)
+{
+    exec(QStringLiteral("ROLLBACK TO %1").arg(name).toUtf8().constData());
+    drv_keepSequenceValues();
+    exec(QStringLiteral("RELEASE %1").arg(name).toUtf8().constData());
+}
+
+void SqliteConnection::drv_releaseSavepoint(const QString& name)
+{
+    exec(QStringLiteral("RELEASE %1").arg(name).toUtf8().constData());
+}
+
+bool SqliteConnection::drv_inTransaction() const
+{
+    return !sqlite3_get_autocommit(m_db);
+}
+
+void SqliteConnection::drv_keepSequenceValues()
+{
+    for (const auto& [sequence, value] : m_taken) {
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(m_db,
+                               "UPDATE ORA_SEQUENCES SET LAST_VALUE = ?2 WHERE NAME = ?1 AND "
+                               "((INCREMENT_BY > 0 AND LAST_VALUE < ?2) OR (INCREMENT_BY < 0 AND LAST_VALUE > ?2))",
+                               -1, &raw, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(raw);
+            fail(sqlite3_extended_errcode(m_db), QString(), false, true);
+        }
+        StatementPtr statement(raw);
+        const QByteArray name = sequence.toUtf8();
+        sqlite3_bind_text(raw, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(raw, 2, value);
+        if (sqlite3_step(raw) != SQLITE_DONE)
+            fail(sqlite3_extended_errcode(m_db), QString(), false, true);
+    }
+}
+
+bool SqliteConnection::drv_isParameterlessFunction(const QString& upperName) const
+{
+    return m_parameterless.contains(upperName);
+}
+
+void SqliteConnection::drv_setNlsParameter(const QString& name, const QString& value)
+{
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(m_db, "INSERT OR REPLACE INTO temp.\"v$nls_parameters\" VALUES (?1, ?2)", -1, &raw,
+                           nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return;
+    }
+    StatementPtr statement(raw);
+    const QByteArray n = name.toUtf8(), v = value.toUtf8();
+    sqlite3_bind_text(raw, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(raw, 2, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+    sqlite3_step(raw);
+}
+
+QString SqliteConnection::drv_identitySelectItem(const QString& qualifier) const
+{
+    return qualifier + QStringLiteral(".rowid AS \"ORA$ROWID\"");
+}
+
+QString SqliteConnection::drv_identityCondition() const
+{
+    return QStringLiteral("rowid = :ORA_ROWID");
+}
+
+QVariant SqliteConnection::drv_lastInsertIdentity() const
+{
+    return QVariant(qint64(sqlite3_last_insert_rowid(m_db)));
+}
+
+QString SqliteConnection::drv_quoteName(const QString& name) const
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+} // namespace kalmor::db::sqlite

@@ -1,0 +1,73 @@
+#pragma once
+// The SQLite engine: one connection to a database file, with the Oracle functions,
+// views and error mapping the layer needs (see SqliteAdmin.h for the file's own tables
+// and the conventions for the schema's SQL).
+
+#include "db/EngineConnection.h"
+
+#include <QSet>
+#include <QString>
+
+#include <map>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kalmor::db::sqlite {
+
+class SqliteConnection final : public EngineConnection {
+public:
+    // Opens the file and checks the account; throws EngineFailure (1034 missing file,
+    // 1017 wrong user or password, others for a damaged, locked or unreadable file).
+    SqliteConnection(const QString& path, const QString& user, const QString& password,
+                     SessionContext* context);
+    ~SqliteConnection() override;
+
+    sqlite3* handle() const { return m_db; }
+    SessionContext* context() const { return m_context; }
+
+    // Used by the registered functions.
+    qint64 nextValue(const QString& sequence);   // throws EngineFailure
+
+protected:
+    EngineResult drv_execute(const QString& sql, const BindValues& binds, bool dml) override;
+    void drv_begin() override;
+    void drv_commit() override;
+    void drv_rollback() override;
+    void drv_savepoint(const QString& name) override;
+    void drv_rollbackToSavepoint(const QString& name) override;
+    void drv_releaseSavepoint(const QString& name) override;
+    bool drv_inTransaction() const override;
+    void drv_keepSequenceValues() override;
+    bool drv_isParameterlessFunction(const QString& upperName) const override;
+    void drv_setNlsParameter(const QString& name, const QString& value) override;
+    QString drv_identitySelectItem(const QString& qualifier) const override;
+    QString drv_identityCondition() const override;
+    QVariant drv_lastInsertIdentity() const override;
+    QString drv_quoteName(const QString& name) const override;
+
+private:
+    void exec(const char* sql);   // throws EngineFailure
+    [[noreturn]] void fail(int rc, const QString& sql, bool compile, bool dml, int offset = -1);
+    void authenticate(const QString& user, const QString& password);
+    void prepareSessionObjects();
+    void takeSessionId();
+
+    sqlite3* m_db = nullptr;
+    SessionContext* m_context;
+    QString m_path;
+    QSet<QString> m_parameterless;
+    // Highest value handed out per sequence during the current transaction.
+    std::map<QString, qint64> m_taken;
+};
+
+// Maps an SQLite failure to an Oracle error (the text keeps SQLite's words on a last
+// line). offset: the engine-text character position SQLite reported, or -1.
+ServerError mapSqliteError(sqlite3* db, int rc, const QString& message, int offset, bool dml,
+                           bool deleting, bool compile);
+
+// Registers the Oracle functions and collation on a connection.
+void registerOracleFunctions(SqliteConnection* connection);
+
+} // namespace kalmor::db::sqlite

@@ -1,0 +1,171 @@
+#include "db/sqlite/SqliteConnection.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+namespace kalmor::db::sqlite {
+
+namespace {
+
+const QString kOwner = QStringLiteral("KALMOR");
+
+// The name of the unique index behind "UNIQUE constraint failed: T.A, T.B".
+QString uniqueConstraintName(sqlite3* db, const QString& message, int rc)
+{
+    static const QRegularExpression indexForm(QStringLiteral("index '([^']+)'"));
+    if (auto match = indexForm.match(message); match.hasMatch())
+        return match.captured(1).toUpper();
+    const QString list = message.section(QLatin1Char(':'), 1).trimmed();
+    QString table;
+    QStringList columns;
+    for (const QString& item : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        table = item.trimmed().section(QLatin1Char('.'), 0, 0);
+        columns << item.trimmed().section(QLatin1Char('.'), 1).toUpper();
+    }
+    if (table.isEmpty())
+        return QStringLiteral("SYS_UK");
+    if (rc == SQLITE_CONSTRAINT_PRIMARYKEY)
+        return table.toUpper() + QStringLiteral("_PK");
+    columns.sort();
+
+    auto query = [&](const QString& sql, auto onRow) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK)
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                onRow(statement);
+        sqlite3_finalize(statement);
+    };
+    auto text = [](sqlite3_stmt* s, int c) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c))); };
+    const QString quotedTable = QString(table).replace(QLatin1Char('\''), QStringLiteral("''"));
+    QString found;
+    query(QStringLiteral("SELECT name, origin FROM pragma_index_list('%1') WHERE \"unique\" = 1").arg(quotedTable),
+          [&](sqlite3_stmt* s) {
+              if (!found.isEmpty())
+                  return;
+              const QString index = text(s, 0);
+              const QString origin = text(s, 1);
+              QStringList indexColumns;
+              query(QStringLiteral("SELECT name FROM pragma_index_info('%1')").arg(QString(index).replace(QLatin1Char('\''), QStringLiteral("''"))),
+                    [&](sqlite3_stmt* c) { indexColumns << text(c, 0).toUpper(); });
+              indexColumns.sort();
+              if (indexColumns != columns)
+                  return;
+              if (origin == QLatin1String("pk"))
+                  found = table.toUpper() + QStringLiteral("_PK");
+              else if (index.startsWith(QLatin1String("sqlite_autoindex")))
+                  found = table.toUpper() + QStringLiteral("_UK");
+              else
+                  found = index.toUpper();
+          });
+    return found.isEmpty() ? table.toUpper() + QStringLiteral("_UK") : found;
+}
+
+QString afterColon(const QString& message)
+{
+    return message.section(QLatin1Char(':'), 1).trimmed();
+}
+
+} // namespace
+
+ServerError mapSqliteError(sqlite3* db, int rc, const QString& message, int offset, bool dml, bool deleting,
+                           bool compile)
+{
+    // Errors raised by the schema's own code in the Oracle form are taken as they are.
+    static const QRegularExpression oracleForm(QStringLiteral("^ORA-(\\d{5}): "));
+    if (auto match = oracleForm.match(message); match.hasMatch()) {
+        ServerError error;
+        error.number = match.captured(1).toInt();
+        error.text = message;
+        if (dml && error.number >= 20000 && error.number <= 20999) {
+            error.text = QStringLiteral("ORA-00604: error occurred at recursive SQL level 1\n") + message;
+            error.number = 604;
+        }
+        return error;
+    }
+
+    const int primary = rc & 0xff;
+    ServerError error;
+    if (primary == SQLITE_CONSTRAINT) {
+        switch (rc) {
+        case SQLITE_CONSTRAINT_UNIQUE:
+        case SQLITE_CONSTRAINT_PRIMARYKEY:
+            error = ServerError::oracle(1, QStringLiteral("unique constraint (%1.%2) violated")
+                                               .arg(kOwner, uniqueConstraintName(db, message, rc)));
+            break;
+        case SQLITE_CONSTRAINT_NOTNULL: {
+            const QString column = afterColon(message);
+            error = ServerError::oracle(1400, QStringLiteral("cannot insert NULL into (\"%1\".\"%2\".\"%3\")")
+                                                  .arg(kOwner, column.section(QLatin1Char('.'), 0, 0).toUpper(),
+                                                       column.section(QLatin1Char('.'), 1).toUpper()));
+            break;
+        }
+        case SQLITE_CONSTRAINT_CHECK:
+            error = ServerError::oracle(2290, QStringLiteral("check constraint (%1.%2) violated")
+                                                  .arg(kOwner, afterColon(message).toUpper()));
+            break;
+        case SQLITE_CONSTRAINT_FOREIGNKEY:
+            error = deleting ? ServerError::oracle(2292, QStringLiteral("integrity constraint (%1.SYS_FK) violated - child record found").arg(kOwner))
+                             : ServerError::oracle(2291, QStringLiteral("integrity constraint (%1.SYS_FK) violated - parent key not found").arg(kOwner));
+            break;
+        case SQLITE_CONSTRAINT_TRIGGER:
+            error = ServerError::oracle(20000, message);
+            if (dml) {
+                error.text.prepend(QStringLiteral("ORA-00604: error occurred at recursive SQL level 1\n"));
+                error.number = 604;
+            }
+            break;
+        default:
+            error = ServerError::oracle(2290, QStringLiteral("check constraint (%1.SYS_CK) violated").arg(kOwner));
+            break;
+        }
+    } else if (message.startsWith(QLatin1String("no such table:"))) {
+        error = ServerError::oracle(942, QStringLiteral("table or view does not exist"));
+    } else if (message.startsWith(QLatin1String("no such column:")) || message.startsWith(QLatin1String("no such function:"))) {
+        error = ServerError::oracle(904, QStringLiteral("\"%1\": invalid identifier").arg(afterColon(message).toUpper()));
+    } else if (message.contains(QLatin1String("has no column named"))) {
+        error = ServerError::oracle(904, QStringLiteral("\"%1\": invalid identifier")
+                                             .arg(message.section(QLatin1String("has no column named"), 1).trimmed().toUpper()));
+    } else if (message.startsWith(QLatin1String("wrong number of arguments to function"))) {
+        error = ServerError::oracle(909, QStringLiteral("invalid number of arguments"));
+    } else if (message.contains(QLatin1String("syntax error"))) {
+        error = offset == 0 ? ServerError::oracle(900, QStringLiteral("invalid SQL statement"))
+                            : ServerError::oracle(933, QStringLiteral("SQL command not properly ended"));
+    } else if (message.contains(QLatin1String("incomplete input"))) {
+        error = ServerError::oracle(921, QStringLiteral("unexpected end of SQL command"));
+    } else if (message.startsWith(QLatin1String("unrecognized token"))) {
+        error = ServerError::oracle(911, QStringLiteral("invalid character"));
+    } else if (message.startsWith(QLatin1String("ambiguous column name"))) {
+        error = ServerError::oracle(918, QStringLiteral("column ambiguously defined"));
+    } else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+        error = ServerError::oracle(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+    } else if (primary == SQLITE_READONLY) {
+        error = ServerError::oracle(16000, QStringLiteral("database open for read-only access"));
+    } else if (primary == SQLITE_NOTADB) {
+        error = ServerError::oracle(1122, QStringLiteral("database file 1 failed verification check"));
+        error.addLine(QStringLiteral("ORA-01210: data file header is media corrupt"));
+    } else if (primary == SQLITE_CORRUPT) {
+        error = ServerError::oracle(1578, QStringLiteral("ORACLE data block corrupted"));
+    } else if (primary == SQLITE_FULL) {
+        error = ServerError::oracle(1653, QStringLiteral("unable to extend table"));
+    } else if (primary == SQLITE_IOERR) {
+        error = ServerError::oracle(1114, QStringLiteral("IO error writing block to file"));
+    } else if (primary == SQLITE_CANTOPEN) {
+        error = ServerError::oracle(1157, QStringLiteral("cannot identify/lock data file - see DBWR trace file"));
+    } else if (primary == SQLITE_AUTH || primary == SQLITE_PERM) {
+        error = ServerError::oracle(1031, QStringLiteral("insufficient privileges"));
+    } else if (primary == SQLITE_MISMATCH) {
+        error = ServerError::oracle(1722, QStringLiteral("invalid number"));
+    } else if (primary == SQLITE_TOOBIG) {
+        error = ServerError::oracle(1489, QStringLiteral("result of string concatenation is too long"));
+    } else {
+        error = ServerError::oracle(600, QStringLiteral("internal error code, arguments: [sqlite], [%1]").arg(rc));
+    }
+    Q_UNUSED(compile);
+    error.addLine(QStringLiteral("SQLite: %1").arg(message));
+    error.position = offset > 0 ? offset : 0;
+    return error;
+}
+
+} // namespace kalmor::db::sqlite
