@@ -192,8 +192,10 @@ EngineStatement Translator::translateRange(const QString& text, const std::vecto
 
     std::vector<bool> skip(tokens.size(), false);
 
-    // rownum = N / <= N / < N at the top level: removed, the engine limits the rows.
+    // rownum = N / <= N / < N: the condition is removed and the engine limits the rows
+    // of the query it belongs to (LIMIT before the parenthesis closing a subquery).
     int limit = -1;
+    std::size_t limitBefore = end;
     {
         int depth = 0;
         for (std::size_t i = begin; i < end; ++i) {
@@ -202,7 +204,7 @@ EngineStatement Translator::translateRange(const QString& text, const std::vecto
                 ++depth;
             else if (t.isOp(")"))
                 --depth;
-            if (depth != 0 || !t.isWord("ROWNUM"))
+            if (!t.isWord("ROWNUM"))
                 continue;
             const std::size_t op = nextSolid(tokens, i + 1, end);
             const std::size_t number = op < end ? nextSolid(tokens, op + 1, end) : end;
@@ -229,6 +231,15 @@ EngineStatement Translator::translateRange(const QString& text, const std::vecto
             } else if (before != std::size_t(-1) && tokens[before].isWord("WHERE")) {
                 skip[before] = true;
             }
+            int level = depth;
+            for (std::size_t k = number + 1; k < end && depth > 0; ++k) {
+                if (tokens[k].isOp("("))
+                    ++level;
+                else if (tokens[k].isOp(")") && --level < depth) {
+                    limitBefore = k;
+                    break;
+                }
+            }
             break;
         }
     }
@@ -239,6 +250,8 @@ EngineStatement Translator::translateRange(const QString& text, const std::vecto
     bool sawFrom = false;
     bool complex = false;
     for (std::size_t i = begin; i < end; ++i) {
+        if (i == limitBefore && limit >= 0)
+            b.synthetic(QStringLiteral(" LIMIT %1 ").arg(limit), tokens[i].start);
         if (skip[i])
             continue;
         const SqlToken& t = tokens[i];
@@ -327,7 +340,7 @@ EngineStatement Translator::translateRange(const QString& text, const std::vecto
             complex = true;
         b.verbatim(t);
     }
-    if (limit >= 0)
+    if (limit >= 0 && limitBefore == end)
         b.synthetic(QStringLiteral(" LIMIT %1").arg(limit), end > begin ? tokens[end - 1].start + tokens[end - 1].length : 0);
     if (complex || !sawFrom || statement.singleTable.compare(QLatin1String("DUAL"), Qt::CaseInsensitive) == 0) {
         statement.singleTable.clear();
