@@ -26,6 +26,7 @@ struct SessionState {
     QString ChosenDataSource; // data source chosen in this run; empty until chosen
     SuiteUser SessionUser;
     QString SqlText;          // statement most recently built by session and security routines
+    bool DirectoryLoginActive = false; // this login goes through the network directory
 };
 
 // The one session state of the program.

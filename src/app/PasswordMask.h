@@ -1,0 +1,20 @@
+#pragma once
+// Keeping passwords out of texts that are written down (the session log, reports): the
+// password values of the suite's statements are replaced by a fixed mask.
+
+#include <QString>
+
+namespace kalmor {
+
+// The mask that stands for a password (same length whatever the password).
+QString passwordMask();
+
+// The statement with its password values masked:
+// - the second argument of TVK_CONECTA_USUARIO(...) and of TVK_VALIDA_SENHA(...);
+// - the value assigned to or compared with a column senha or db_password ("senha ='x'");
+// - the text searched by instr('x', ...) in a statement on TVK_CAD_DOMINIO_SENHA;
+// - the password of a connect text "user/password@database".
+// Quoted values may hold doubled quotes. Everything else stays as it is.
+QString MaskPasswords(const QString& statement);
+
+} // namespace kalmor

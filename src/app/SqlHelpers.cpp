@@ -1,0 +1,61 @@
+#include "app/SqlHelpers.h"
+
+#include "app/SessionLog.h"
+#include "db/Dynaset.h"
+#include "ld/OraObjects.h"
+#include "ld/SqlErrors.h"
+#include "util/Hourglass.h"
+
+namespace kalmor {
+
+qint64 ExecSql(const QString& sql)
+{
+    PushHourglass();
+    WriteSessionLog(QStringLiteral("ExecSql - ") + sql);
+    db::Database& database = ldDatabase();
+    database.LastServerErrReset();
+    const qint64 rows = database.DbExecuteSQL(sql);
+    WriteSessionLog(QStringLiteral("ExecSql Fim"));
+    PopHourglass();
+    return rows;
+}
+
+QVariant SelectInto(const QString& sql)
+{
+    try {
+        WriteSessionLog(QStringLiteral("SelectInto - ") + sql);
+        db::Database& database = ldDatabase();
+        database.LastServerErrReset();
+        QVariant result = QString(QLatin1String(""));
+        {
+            const auto dynaset = database.DbCreateDynaset(
+                sql, db::DynasetOption::KeepTrailingBlanks | db::DynasetOption::ReadOnly
+                         | db::DynasetOption::NoCaching);
+            if (!dynaset->Eof()) {
+                const QVariant value = dynaset->Fields(0).Value();
+                if (!value.isNull())
+                    result = value;
+            }
+        }
+        WriteSessionLog(QStringLiteral("SelectInto - Fim"));
+        return result;
+    } catch (const ProgramEnded&) {
+        throw;
+    } catch (...) {
+        ReportOraError(QStringLiteral("OO4O.BAS"), QStringLiteral("SelectInto"), sql);
+        return QVariant();
+    }
+}
+
+void ReportOraError(const QString& moduleFile, const QString& routine, const QString& sql)
+{
+    ldReportCaughtSql(moduleFile, routine, sql);
+}
+
+void ReportOraError(const QString& moduleFile, const QString& routine, const QString& sql,
+                    const VbError& error)
+{
+    ldReportSqlError(moduleFile, routine, error, sql);
+}
+
+} // namespace kalmor
