@@ -1,0 +1,50 @@
+#pragma once
+// Deterministic demo data: one Brazilian food company with its establishments across the
+// country, the real fiscal obligations of Brazil (plus municipal ones to reach the size
+// asked for), links between them, generated obligations for some links, the grants of
+// the demo users and a notice of the day. The same sizes always give the same rows.
+//
+// The demo users (see demoUsers()) are added by seedDemoData when missing; establishments
+// are granted to each of them as demoUsers() describes.
+
+#include <QString>
+#include <QStringList>
+
+namespace kalmor::admin {
+
+struct SeedSize {
+    int establishments = 200;
+    int obligations = 300;
+};
+
+struct SeedCounts {
+    qint64 persons = 0;
+    qint64 establishments = 0;
+    qint64 obligations = 0;
+    qint64 links = 0;
+    qint64 generated = 0;
+    qint64 grants = 0;
+    qint64 users = 0;
+};
+
+// Codes of the suite users the demo data grants establishments to:
+//   DEMO   every establishment;
+//   GESTOR the establishments of São Paulo state only;
+//   NOVATO the first ten establishments, and must change the password at the first login.
+QStringList demoUserCodes();
+
+// Largest sizes accepted (a link table beyond these is not a demo any more).
+inline constexpr int kMaxEstablishments = 1000000;
+inline constexpr int kMaxObligations = 100000;
+
+// Loads the demo data into a database made by createSuiteDatabase, in one transaction.
+// userPassword is the password of demo users that do not exist yet. Throws VbError 440
+// when the database already holds establishments or obligations, when a size is out of
+// range (establishments 1..kMaxEstablishments, obligations 1..kMaxObligations), or on any
+// failure (nothing is then kept).
+SeedCounts seedDemoData(const QString& path, const SeedSize& size, const QString& userPassword);
+
+// What the database holds now, counted table by table.
+SeedCounts countRows(const QString& path);
+
+} // namespace kalmor::admin

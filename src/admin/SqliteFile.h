@@ -1,0 +1,62 @@
+#pragma once
+// A raw SQLite connection to a suite database file, for administration: creating the
+// schema and loading data in bulk. The suite's procedures are registered on it, so the
+// schema's triggers run as they do under the program.
+//
+// Every failure throws kalmor::VbError(440, "<what>: <SQLite's message>").
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kalmor::admin {
+
+class SqliteStatement;
+
+class SqliteFile {
+public:
+    // Opens an existing file for reading and writing (never creates one).
+    explicit SqliteFile(const QString& path);
+    ~SqliteFile();
+    SqliteFile(const SqliteFile&) = delete;
+    SqliteFile& operator=(const SqliteFile&) = delete;
+
+    // Runs one or more statements with no parameters.
+    void exec(const QString& sql);
+    SqliteStatement prepare(const QString& sql);
+    // The first column of the first row; an invalid QVariant when there is no row.
+    QVariant scalar(const QString& sql);
+
+    sqlite3* handle() const { return m_db; }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// A prepared statement: bind by position (1-based), then step; reusable after reset().
+class SqliteStatement {
+public:
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
+    ~SqliteStatement();
+    SqliteStatement(SqliteStatement&& other) noexcept;
+    SqliteStatement& operator=(SqliteStatement&&) = delete;
+    SqliteStatement(const SqliteStatement&) = delete;
+
+    SqliteStatement& bind(int index, const QVariant& value);
+    // Runs to completion (statements without rows).
+    void run();
+    // One step; true when a row is there.
+    bool next();
+    QVariant value(int column) const;
+    void reset();
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt;
+};
+
+} // namespace kalmor::admin
