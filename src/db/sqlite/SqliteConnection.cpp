@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -153,7 +154,17 @@ void SqliteConnection::exec(const char* sql)
 void SqliteConnection::fail(int rc, const QString& sql, bool compile, bool dml, int offset)
 {
     const bool deleting = sql.trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive);
-    ServerError error = mapSqliteError(m_db, rc, utf8Message(m_db), offset, dml, deleting, compile);
+    const QString message = utf8Message(m_db);
+    if (offset < 0 && compile) {
+        // Not every refusal carries a position: find the unknown name in the text.
+        static const QRegularExpression unknownName(QStringLiteral("^no such (?:table|column|function): (?:\\w+\\.)?(\\w+)"));
+        if (auto match = unknownName.match(message); match.hasMatch()) {
+            const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(match.captured(1))),
+                                          QRegularExpression::CaseInsensitiveOption);
+            offset = int(word.match(sql).capturedStart());
+        }
+    }
+    ServerError error = mapSqliteError(m_db, rc, message, offset, dml, deleting, compile);
     if (!compile && !sqlite3_get_autocommit(m_db) && !m_taken.empty()) {
         try {
             drv_keepSequenceValues();

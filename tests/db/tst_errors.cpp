@@ -1,0 +1,133 @@
+// Server errors as the program reads them: Oracle numbers and texts, positions in the
+// statement as written, named constraints, and no transaction left open by a failure.
+
+#include "DbTestDatabase.h"
+#include "util/VbError.h"
+
+#include <QtTest>
+
+using namespace kalmor;
+
+class TestErrors : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { test::addEngines(); }
+    void init() { KALMOR_SKIP_UNBUILT_ENGINE(); }
+
+    void statementErrors_data();
+    void statementErrors();
+    void failedStatementsLeaveNoTransactionOpen();
+    void openErrors();
+};
+
+void TestErrors::statementErrors_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("firstLine");
+    QTest::addColumn<int>("position");   // -1: not checked
+    QTest::newRow("unknown table") << "select * from NAO_EXISTE" << 942 << "ORA-00942: table or view does not exist" << 14;
+    QTest::newRow("accented text before the faulty name")
+        << "select 'ação é' A, SIGLAX from OBR_OBRIGACAO_FISCAL" << 904 << "ORA-00904: \"SIGLAX\": invalid identifier" << 19;
+    QTest::newRow("syntax error after accents") << "select 'ção' from dual wher x" << 933 << "ORA-00933: SQL command not properly ended" << 28;
+    QTest::newRow("not a statement") << "selec 1 from dual" << 900 << "ORA-00900: invalid SQL statement" << 0;
+    QTest::newRow("named unique key")
+        << "insert into OBR_OBR_EST (ID, EST_CODIGO, OBRFIS_ID) values (12, 'E1', 1)" << 1
+        << "ORA-00001: unique constraint (KALMOR.KALMOR_KALMOR2_UK) violated" << -1;
+    QTest::newRow("parent key not found")
+        << "insert into OBR_OBR_EST (ID, EST_CODIGO, OBRFIS_ID) values (12, 'E9', 1)" << 2291
+        << "ORA-02291: integrity constraint (KALMOR.KALMOR_EST_FK) violated - parent key not found" << -1;
+    QTest::newRow("child record found") << "delete from OBR_OBR_EST where ID = 10" << 2292
+        << "ORA-02292: integrity constraint (KALMOR.OBRGER_KALMOR_FK) violated - child record found" << -1;
+    QTest::newRow("application error from a trigger comes behind 604")
+        << "insert into SALDO (ID, VALOR) values (1, -5)" << 604 << "ORA-00604: error occurred at recursive SQL level 1" << -1;
+    QTest::newRow("unbound variable") << "select 1 from dual where 1 = :X9" << 1008 << "ORA-01008: not all variables bound" << -1;
+    QTest::newRow("wrong argument count in a block")
+        << "BEGIN rpad('a');END;" << 6550 << "ORA-06550: line 1, column 7:" << -1;
+    QTest::newRow("unknown procedure in a block") << "Begin NAO_EXISTE('a'); End;" << 6550 << "ORA-06550: line 1, column 7:" << -1;
+    QTest::newRow("unknown table in a block") << "Begin Insert Into nada (a) Values (1); commit; End;" << 6550 << "ORA-06550: line 1, column 7:" << -1;
+    QTest::newRow("two statements in one call") << "select 1 from dual; delete from SALDO" << 911 << "ORA-00911: invalid character" << -1;
+    QTest::newRow("bad date format") << "alter session set NLS_DATE_FORMAT = 'XX-YY'" << 1821 << "ORA-01821: date format not recognized" << -1;
+}
+
+void TestErrors::statementErrors()
+{
+    // Guards against errors that reach the program without their Oracle number, text
+    // or position (the server error window marks the faulty word by that position).
+    QFETCH(QString, sql);
+    QFETCH(int, number);
+    QFETCH(QString, firstLine);
+    QFETCH(int, position);
+    test::DbTestDatabase fixture;
+    auto database = fixture.open();
+    try {
+        database->DbExecuteSQL(sql);
+        QFAIL("the statement did not fail");
+    } catch (const VbError& error) {
+        QCOMPARE(error.number(), 440);
+        QCOMPARE(error.description(), database->LastServerErrText());
+    }
+    QCOMPARE(database->LastServerErr(), number);
+    QCOMPARE(database->LastServerErrText().section(QLatin1Char('\n'), 0, 0), firstLine);
+    if (position >= 0)
+        QCOMPARE(database->LastServerErrPos(), position);
+    if (number == 604)
+        QCOMPARE(database->LastServerErrText().section(QLatin1Char('\n'), 1, 1), QStringLiteral("ORA-20005: Saldo negativo"));
+    if (QTest::currentDataTag() == QLatin1String("wrong argument count in a block"))
+        QCOMPARE(database->LastServerErrText().section(QLatin1Char('\n'), 1, 1),
+                 QStringLiteral("PLS-00306: wrong number or types of arguments in call to 'RPAD'"));
+    database->LastServerErrReset();
+    QCOMPARE(database->LastServerErr(), 0);
+}
+
+void TestErrors::failedStatementsLeaveNoTransactionOpen()
+{
+    // Guards against a failure that keeps the write lock, so that another program (or
+    // the next user operation) waits for a transaction nobody will end.
+    test::DbTestDatabase fixture;
+    auto database = fixture.open();
+    const QStringList failing = {
+        "insert into OBR_OBR_EST (ID, EST_CODIGO, OBRFIS_ID) values (12, 'E1', 1)",
+        "BEGIN UPDATE SALDO SET VALOR = 1; INSERT INTO SALDO (ID, VALOR) VALUES (9, -1); END;",
+        "insert into OBR_OBR_EST (ID, EST_CODIGO, OBRFIS_ID) values (OBR_SEQ_GERAL.nextval, 'E9', 1)",
+    };
+    for (const QString& sql : failing)
+        QVERIFY_THROWS_EXCEPTION(VbError, database->DbExecuteSQL(sql));
+    auto other = fixture.open();
+    QCOMPARE(other->DbExecuteSQL(QStringLiteral("insert into SALDO (ID, VALOR) values (2, 3)")), 1);
+}
+
+void TestErrors::openErrors()
+{
+    // Guards against logon failures that are not the numbers the logon routine acts on,
+    // and against opening that creates a file or crashes on a file that is no database.
+    test::DbTestDatabase fixture;
+    QTemporaryDir dir;
+    const QString notADatabase = dir.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(notADatabase);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    struct Case { QString database; QString connect; int number; };
+    const QList<Case> cases = {
+        {fixture.address(), "kalmor/wrong", 1017},
+        {fixture.address(), "nobody/secret", 1017},
+        {fixture.address(), "kalmor/", 1017},
+        {"sqlite:" + dir.filePath("missing.sqlite"), "kalmor/secret", 1034},
+        {"sqlite:" + notADatabase, "kalmor/secret", 1122},
+        {"NO_SUCH_ALIAS", "kalmor/secret", 12154},
+    };
+    for (const Case& c : cases) {
+        db::Session session;
+        QVERIFY_THROWS_EXCEPTION(VbError, session.OpenDatabase(c.database, c.connect, 3));
+        QCOMPARE(session.LastServerErr(), c.number);
+        QVERIFY(session.LastServerErrText().startsWith(QStringLiteral("ORA-%1:").arg(c.number, 5, 10, QLatin1Char('0'))));
+    }
+    QVERIFY(!QFile::exists(dir.filePath("missing.sqlite")));
+    db::Session session;
+    QVERIFY(session.OpenDatabase(fixture.address(), QStringLiteral("KALMOR/secret"), 3));
+}
+
+QTEST_GUILESS_MAIN(TestErrors)
+#include "tst_errors.moc"
