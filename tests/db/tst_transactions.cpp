@@ -1,0 +1,143 @@
+// Transactions, sequences and updatable result sets on a real database file.
+
+#include "DbTestDatabase.h"
+#include "util/VbError.h"
+
+#include <QtTest>
+
+using namespace kalmor;
+
+class TestTransactions : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { test::addEngines(); }
+    void init() { KALMOR_SKIP_UNBUILT_ENGINE(); }
+
+    void durableOutsideTransactionAndRolledBackInside();
+    void sequencesAreNotTransactional();
+    void updatableResultSet();
+    void resultSetOutlivesItsDatabaseCleanly();
+};
+
+void TestTransactions::durableOutsideTransactionAndRolledBackInside()
+{
+    // Guards against writes that another connection cannot see on return, a rollback
+    // that keeps them, and a second transaction opened inside the first.
+    test::DbTestDatabase fixture;
+    db::Session session;
+    auto database = fixture.open(&session);
+    auto other = fixture.open();
+    database->DbExecuteSQL(QStringLiteral("insert into SALDO (ID, VALOR) values (1, 1)"));
+    QCOMPARE(test::DbTestDatabase::selectValue(*other, "select count(*) from SALDO").toLongLong(), 1);
+
+    session.DbBeginTrans();
+    QVERIFY_THROWS_EXCEPTION(VbError, session.DbBeginTrans());
+    database->DbExecuteSQL(QStringLiteral("insert into SALDO (ID, VALOR) values (2, 2)"));
+    QCOMPARE(test::DbTestDatabase::selectValue(*database, "select count(*) from SALDO").toLongLong(), 2);
+    session.DbRollBack();
+    QCOMPARE(test::DbTestDatabase::selectValue(*other, "select count(*) from SALDO").toLongLong(), 1);
+
+    session.DbBeginTrans();
+    database->DbExecuteSQL(QStringLiteral("BEGIN UPDATE SALDO SET VALOR = 7;COMMIT;END;"));
+    session.DbCommitTrans();
+    QCOMPARE(test::DbTestDatabase::selectValue(*other, "select VALOR from SALDO").toLongLong(), 7);
+    QVERIFY_THROWS_EXCEPTION(VbError, session.DbCommitTrans());
+}
+
+void TestTransactions::sequencesAreNotTransactional()
+{
+    // Guards against a key handed out twice: after a rollback, after a failed insert,
+    // or to two connections of the same file.
+    test::DbTestDatabase fixture;
+    db::Session session;
+    auto database = fixture.open(&session);
+    auto other = fixture.open();
+    const QString next = QStringLiteral("SELECT OBR_SEQ_GERAL.nextval from sys.dual");
+    QSet<qint64> keys;
+    auto take = [&](db::Database& db) {
+        const qint64 key = test::DbTestDatabase::selectValue(db, next).toLongLong();
+        QVERIFY2(!keys.contains(key), qPrintable(QString::number(key)));
+        keys.insert(key);
+    };
+    session.DbBeginTrans();
+    take(*database);
+    session.DbRollBack();
+    take(*database);
+    take(*other);
+    QVERIFY_THROWS_EXCEPTION(VbError, database->DbExecuteSQL(QStringLiteral(
+        "insert into OBR_OBR_EST (ID, EST_CODIGO, OBRFIS_ID) values (OBR_SEQ_GERAL.nextval, 'E9', 1)")));
+    session.DbBeginTrans();
+    QVERIFY_THROWS_EXCEPTION(VbError, database->DbExecuteSQL(QStringLiteral(
+        "insert into OBR_OBR_EST (ID, EST_CODIGO, OBRFIS_ID) values (OBR_SEQ_GERAL.nextval, 'E9', 1)")));
+    session.DbRollBack();
+    take(*database);
+    QCOMPARE(keys.size(), 4);
+    QCOMPARE(*std::max_element(keys.begin(), keys.end()), 106);   // 101..106, two used by failed inserts
+}
+
+void TestTransactions::updatableResultSet()
+{
+    // Guards against the writes of the obligations block going wrong: a new row not
+    // found again by LastModified, text not converted to the column's type, a delete
+    // that removes another row, a refresh that invalidates the kept field objects.
+    test::DbTestDatabase fixture;
+    db::Session session;
+    auto database = fixture.open(&session);
+    database->Parameters().Add(QStringLiteral("N1"), QVariant(), 1).setServerType(db::ServerType::Number);
+    auto base = database->DbCreateDynaset(QStringLiteral("SELECT OBRFIS_ID , EST_CODIGO , ID  FROM OBR_OBR_EST WHERE ID = :N1"), 2);
+    QVERIFY(base->Eof());
+    db::Field& obrfis = base->Fields(0);
+    QCOMPARE(base->Fields(QStringLiteral("est_codigo")).Name(), QStringLiteral("EST_CODIGO"));
+
+    session.DbBeginTrans();
+    base->DbAddNew();
+    base->Fields(0).setValue(QStringLiteral("3"));
+    base->Fields(1).setValue(QStringLiteral("E2"));
+    base->Fields(2).setValue(QStringLiteral("55"));
+    base->DbUpdate();
+    base->setBookmark(base->LastModified());
+    session.DbCommitTrans();
+    QCOMPARE(obrfis.Value(), QVariant(qint64(3)));
+    QCOMPARE(base->Fields(2).Value(), QVariant(qint64(55)));
+
+    database->Parameters(QStringLiteral("N1")).setValue(55);
+    base->DBRefresh();
+    QCOMPARE(base->RecordCount(), 1);
+    QCOMPARE(obrfis.Value(), QVariant(qint64(3)));
+    base->DbEdit();
+    base->Fields(0).setValue(QStringLiteral("abc"));
+    QVERIFY_THROWS_EXCEPTION(VbError, base->DbUpdate());
+    QCOMPARE(database->LastServerErr(), 1722);
+    base->cancelEdit();
+    base->DbDelete();
+    QVERIFY(base->Eof());
+    QCOMPARE(test::DbTestDatabase::selectValue(*database, "select count(*) from OBR_OBR_EST").toLongLong(), 2);
+
+    auto readOnly = database->DbCreateDynaset(QStringLiteral("select ID from OBR_OBR_EST"), 6);
+    QVERIFY_THROWS_EXCEPTION(VbError, readOnly->DbEdit());
+    auto join = database->DbCreateDynaset(QStringLiteral(
+        "SELECT OBRFIS.SIGLA SIGLA FROM OBR_OBR_EST KALMOR,OBR_OBRIGACAO_FISCAL OBRFIS WHERE OBRFIS.ID = KALMOR.OBRFIS_ID"), 2);
+    QVERIFY_THROWS_EXCEPTION(VbError, join->DbAddNew());
+    QCOMPARE(database->LastServerErr(), 0);
+}
+
+void TestTransactions::resultSetOutlivesItsDatabaseCleanly()
+{
+    // Guards against a crash when a window still holds a result set after the session
+    // was closed.
+    test::DbTestDatabase fixture;
+    auto database = fixture.open();
+    auto set = database->DbCreateDynaset(QStringLiteral("select SIGLA from OBR_OBRIGACAO_FISCAL order by 1"), 0);
+    database.reset();
+    QCOMPARE(set->Fields(0).Value().toString(), QStringLiteral("DCTF"));
+    try {
+        set->DBRefresh();
+        QFAIL("refresh after close did not fail");
+    } catch (const VbError& error) {
+        QCOMPARE(error.number(), 440);
+        QVERIFY(error.description().startsWith(QLatin1String("OIP-")));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestTransactions)
+#include "tst_transactions.moc"
