@@ -1,0 +1,152 @@
+// Opening the program's connection: the logon failures as plain messages, the refused
+// logons counted over the run, the missing component, SQL trace.
+
+#include "LdTestDatabase.h"
+
+#include "ld/Logon.h"
+#include "ld/OraObjects.h"
+#include "util/ProgramEnd.h"
+
+#include "ScriptedUserInterface.h"
+#include "TestPlaces.h"
+
+#include <QtTest>
+
+using namespace kalmor;
+using kalmor::test::LdTestDatabase;
+using kalmor::test::ScriptedUserInterface;
+using kalmor::test::ShownThing;
+
+class TestLogon : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ScriptedUserInterface::Installation> ui;
+    std::unique_ptr<kalmor::test::TestPlaces> places;
+    std::unique_ptr<LdTestDatabase> database;
+
+    ScriptedUserInterface& shown() { return **ui; }
+
+    void expectErrorMessage(const QString& text)
+    {
+        QCOMPARE(shown().last().kind, ShownThing::Box);
+        QCOMPARE(shown().last().box.title, QStringLiteral("Erro"));
+        QCOMPARE(shown().last().box.icon, BoxIcon::Critical);
+        QCOMPARE(shown().last().box.text, text);
+    }
+
+private slots:
+    void init()
+    {
+        resetProgramEnd();
+        resetFailedLogonCount();
+        setLdSessionClassName(QString());
+        places = std::make_unique<kalmor::test::TestPlaces>();
+        ui = std::make_unique<ScriptedUserInterface::Installation>();
+        database = std::make_unique<LdTestDatabase>();
+    }
+
+    void cleanup()
+    {
+        database.reset();
+        setLdSessionClassName(QString());
+        const auto unexpected = shown().unexpected();
+        ui.reset();
+        places.reset();
+        resetProgramEnd();
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.value(0).describe()));
+    }
+
+    void rightAccountOpensSilently()
+    {
+        // Guards against a successful logon that leaves no database object or shows a box.
+        QVERIFY(ldCreateSession(database->address(), LdTestDatabase::connect(), false));
+        QVERIFY(OraSession());
+        QVERIFY(OraDatabase());
+        QVERIFY(OraDatabase()->traceFilePath().isEmpty());
+        QVERIFY(shown().shown().isEmpty());
+        ldLogon();
+        QVERIFY(shown().shown().isEmpty());
+        QVERIFY(OraDatabase());
+    }
+
+    void sqlTraceIsSwitchedOn()
+    {
+        // Guards against the trace check box being ignored.
+        QVERIFY(ldCreateSession(database->address(), LdTestDatabase::connect(), true));
+        QVERIFY(!OraDatabase()->traceFilePath().isEmpty());
+        QVERIFY(shown().shown().isEmpty());
+    }
+
+    void thirdWrongPasswordEndsTheProgram()
+    {
+        // Guards against unlimited password guessing: the third refusal of the run ends the
+        // program, whichever caller made the attempts.
+        const QString wrong = QStringLiteral("KALMOR/errada");
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            shown().answer(BoxAnswer::Ok);
+            QVERIFY(!ldCreateSession(database->address(), wrong, false));
+            expectErrorMessage(QStringLiteral("Nome do usuário ou senha inválida"));
+            QCOMPARE(ldFailedLogonCount(), attempt);
+            QVERIFY(!OraDatabase());
+            QVERIFY(!programHasEnded());
+        }
+        // A success in between does not forgive the earlier refusals.
+        QVERIFY(ldCreateSession(database->address(), LdTestDatabase::connect(), false));
+        shown().answer(BoxAnswer::Ok);
+        bool ended = false;
+        try {
+            ldCreateSession(database->address(), wrong, false);
+        } catch (const ProgramEnded&) {
+            ended = true;
+        }
+        QVERIFY(ended);
+        QVERIFY(programHasEnded());
+        expectErrorMessage(QStringLiteral("Nome do usuário ou senha inválida, Acesso negado"));
+        QCOMPARE(shown().shown().size(), 3);
+    }
+
+    void unavailableDatabaseIsNotARefusal()
+    {
+        // Guards against counting a server that is down as a wrong password.
+        shown().answer(BoxAnswer::Ok);
+        QVERIFY(!ldCreateSession(QStringLiteral("sqlite:") + database->path() + QStringLiteral(".nao-existe"),
+                                 LdTestDatabase::connect(), false));
+        expectErrorMessage(QStringLiteral("O servidor de banco de dados que voce está tentando se conectar não está "
+                                          "disponível.\rContate seu administrador de banco de dados."));
+        QCOMPARE(ldFailedLogonCount(), 0);
+        QVERIFY(!OraDatabase());
+    }
+
+    void missingComponentIsExplained()
+    {
+        // Guards against a cryptic failure when the session object cannot be created.
+        QVERIFY(ldCreateSession(database->address(), LdTestDatabase::connect(), false));
+        setLdSessionClassName(QStringLiteral("Componente.Ausente"));
+        shown().answer(BoxAnswer::Ok);
+        QVERIFY(!ldCreateSession(database->address(), LdTestDatabase::connect(), false));
+        expectErrorMessage(QStringLiteral("Não foi possivel inicializar o Oracle Objects for OLE\r"
+                                          "Verifique se ele foi corretamente instalado em seu PC"));
+        // Nothing was created, so the open session is untouched.
+        QVERIFY(OraDatabase());
+    }
+
+    void otherServerErrorGoesToServerErrorWindow()
+    {
+        // Guards against an unknown database name being reported as a wrong password.
+        shown().acknowledge();
+        QVERIFY(!ldCreateSession(QStringLiteral("alias_desconhecido"), LdTestDatabase::connect(), false));
+        QCOMPARE(shown().shown().size(), 1);
+        const ShownThing& report = shown().last();
+        QCOMPARE(report.kind, ShownThing::ServerError);
+        QCOMPARE(report.serverError.moduleFile, QStringLiteral("LD.BAS"));
+        QCOMPARE(report.serverError.routine, QStringLiteral("ldCreateSession"));
+        QCOMPARE(report.serverError.errorNumber, 12154);
+        QCOMPARE(report.serverError.sqlText, QString());
+        QCOMPARE(report.serverError.errorPosition, 0);
+        QCOMPARE(ldFailedLogonCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestLogon)
+#include "tst_Logon.moc"
