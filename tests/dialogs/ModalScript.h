@@ -4,6 +4,10 @@
 // leaves the window open is a failure (the window is hidden so the test cannot hang);
 // so is a window that never appears when one was expected.
 //
+// Afterwards the activation goes back to a plain window standing for the caller's, as a
+// window manager does when a modal window closes (the offscreen platform does not, and a
+// window shown again would then never become active).
+//
 //   ModalScript<frmldLOV> script([](frmldLOV& w) { QTest::keyClick(w.txtFind, Qt::Key_Escape); });
 //   ok = ldLovShow(slot, QString(), QString());
 //   QVERIFY2(script.problem().isEmpty(), qPrintable(script.problem()));
@@ -57,6 +61,21 @@ private:
             m_problem = QStringLiteral("the window was still open after the script");
             window->hide();
         }
+        QWidget& caller = callerWindow();
+        caller.show();
+        caller.activateWindow();
+        (void)QTest::qWaitForWindowActive(&caller);
+    }
+
+    static QWidget& callerWindow()
+    {
+        static QWidget* window = [] {
+            auto* w = new QWidget;
+            w->setObjectName(QStringLiteral("callerWindow"));
+            w->resize(200, 100);
+            return w;
+        }();
+        return *window;
     }
 
     std::function<void(W&)> m_action;
