@@ -1,6 +1,8 @@
 #include "app/startup/ProgramEntry.h"
 
 #include "app/startup/DesktopUserInterface.h"
+#include "app/startup/Main.h"
+#include "platform/SingleInstance.h"
 #include "util/CommandLine.h"
 #include "util/ProgramEnd.h"
 #include "util/UserInterface.h"
@@ -41,12 +43,17 @@ int runProgram(int argc, char* argv[])
         ~ConsoleAfterwards() { installUserInterface(nullptr); }
     } consoleAfterwards;
 
+    int exitCode = 0;
     try {
-        // Start-up runs here once it exists; until then the program has nothing to show.
-        return 0;
+        Main();
+        // A start-up step may have ended the program; a main loop entered afterwards
+        // would run normally, so it is entered only while the program lives.
+        exitCode = programHasEnded() ? programExitCode() : QApplication::exec();
     } catch (const ProgramEnded& end) {
-        return end.exitCode;
+        exitCode = end.exitCode;
     }
+    SingleInstance::release();
+    return exitCode;
 }
 
 } // namespace kalmor
