@@ -48,11 +48,7 @@ int menuDayBypass()
 
 void askAboutAnotherCopy()
 {
-    static bool releaseHooked = false;
-    if (!releaseHooked) {
-        addProgramEndHook(&SingleInstance::release);
-        releaseHooked = true;
-    }
+    addProgramEndHook(&SingleInstance::release);
     if (!SingleInstance::anotherCopyRuns())
         return;
     BoxRequest question;

@@ -1,0 +1,214 @@
+// Permissions of the command line, the server's security switch and the connection
+// choice of the login window, on a real suite database.
+
+#include "security/Permissions.h"
+#include "security/frmLoginInterno.h"
+
+#include "ScriptedUserInterface.h"
+#include "TestPlaces.h"
+#include "admin/SchemaInstaller.h"
+#include "admin/SqliteFile.h"
+#include "app/SessionState.h"
+#include "db/sqlite/SqliteAdmin.h"
+#include "ld/Logon.h"
+#include "ld/OraObjects.h"
+#include "util/CommandLine.h"
+#include "util/ProgramEnd.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace kalmor;
+using kalmor::test::ScriptedUserInterface;
+
+namespace {
+
+// Runs action on the login window as soon as it is shown modally.
+void whenLoginWindowShows(std::function<void(frmLoginInterno&)> action)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        auto* form = qobject_cast<frmLoginInterno*>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(*form);
+    });
+    timer->start();
+}
+
+} // namespace
+
+class tst_Security : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void segFlagsGivePermissions_data();
+    void segFlagsGivePermissions();
+    void securitySwitchIsReadFromServer();
+    void securityCountsOffWithoutSession();
+    void choiceModeListsSourcesAndAnswersTheChosenOne();
+    void choiceModeCancelEndsWithoutDatabase();
+    void foldersShownInLinesOfFixedWidth();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    std::unique_ptr<test::TestPlaces> m_places;
+};
+
+void tst_Security::initTestCase()
+{
+    m_path = m_dir.filePath(QStringLiteral("suite.sqlite"));
+    admin::createSuiteDatabase(m_path);
+    db::sqlite::addAccount(m_path, QStringLiteral("KALMOR"), QStringLiteral("Segredo1"), 1000);
+}
+
+void tst_Security::init()
+{
+    m_places = std::make_unique<test::TestPlaces>();
+    releaseOraSession();
+    resetSession();
+    resetProgramEnd();
+    setSecurityDisabled(QString());
+}
+
+void tst_Security::cleanup()
+{
+    releaseOraSession();
+    resetProgramEnd();
+    m_places.reset();
+}
+
+void tst_Security::segFlagsGivePermissions_data()
+{
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<bool>("insert");
+    QTest::addColumn<bool>("update");
+    QTest::addColumn<bool>("remove");
+    QTest::newRow("SNSNS") << "/SEG=SNSNS12" << false << true << false;
+    QTest::newRow("all S") << "/U=a/b@c /SEG=SSSSS99" << true << true << true;
+    QTest::newRow("lower-case s means no") << "/SEG=SsSs512" << false << true << false;
+    QTest::newRow("first and fifth ignored") << "/seg=NSSSN3" << true << true << true;
+    QTest::newRow("short value") << "/SEG=SS" << true << false << false;
+    QTest::newRow("absent") << "/U=a/b@c" << false << false << false;
+}
+
+void tst_Security::segFlagsGivePermissions()
+{
+    // Guards against flags read from the wrong position or case-insensitively.
+    QFETCH(QString, commandLine);
+    CommandLine::setText(commandLine);
+    ReadSegPermissions();
+    QTEST(CanInsert(), "insert");
+    QTEST(CanUpdate(), "update");
+    QTEST(CanDelete(), "remove");
+}
+
+void tst_Security::securitySwitchIsReadFromServer()
+{
+    // Guards against a login that ignores the server's switch in either direction.
+    QVERIFY(ldCreateSession(QStringLiteral("sqlite:") + m_path, QStringLiteral("KALMOR/Segredo1"), false));
+    QVERIFY(ReadSecurityDisabled());
+    QCOMPARE(SecurityDisabled(), QStringLiteral("N"));
+
+    admin::SqliteFile(m_path).exec(QStringLiteral(
+        "UPDATE TVK_PARAMETRO_SISTEMA SET VALOR = 'S' WHERE NOME = 'SEGURANCA_DESATIVADA'"));
+    QVERIFY(ReadSecurityDisabled());
+    QCOMPARE(SecurityDisabled(), QStringLiteral("S"));
+    admin::SqliteFile(m_path).exec(QStringLiteral(
+        "UPDATE TVK_PARAMETRO_SISTEMA SET VALOR = 'N' WHERE NOME = 'SEGURANCA_DESATIVADA'"));
+}
+
+void tst_Security::securityCountsOffWithoutSession()
+{
+    // Guards against a failed read (no session yet) leaving the switch undecided or
+    // showing an error before the user has chosen a connection.
+    ScriptedUserInterface::Installation ui;
+    setSecurityDisabled(QStringLiteral("N"));
+    QVERIFY(!ReadSecurityDisabled());
+    QCOMPARE(SecurityDisabled(), QStringLiteral("S"));
+    QVERIFY(ui->shown().isEmpty());
+}
+
+void tst_Security::choiceModeListsSourcesAndAnswersTheChosenOne()
+{
+    // Guards against a list out of file order, a window showing the login fields, or the
+    // preselected entry winning over the user's choice.
+    ScriptedUserInterface::Installation ui;
+    QString title;
+    QStringList listed;
+    int preselected = -1;
+    bool loginFieldsHidden = false;
+    whenLoginWindowShows([&](frmLoginInterno& form) {
+        title = form.windowTitle();
+        for (int i = 0; i < form.cboData->count(); ++i)
+            listed << form.cboData->itemText(i);
+        preselected = form.cboData->currentIndex();
+        loginFieldsHidden = !form.fraUsuarioInterno->isVisible() && form.fraConexao->isVisible();
+        QCOMPARE(form.Tag, QStringLiteral("Data"));
+        QCOMPARE(form.cmdOk->text(), QStringLiteral("&Ok"));
+        QCOMPARE(form.cmdCancela->text(), QStringLiteral("&Cancelar"));
+        form.cboData->setCurrentIndex(1);
+        form.cmdOk->click();
+    });
+    const QString chosen = ChooseDataSourceInLoginWindow(
+        {QStringLiteral("Produção"), QStringLiteral("Homologação"), QStringLiteral("Testes")});
+    QCOMPARE(title, QStringLiteral("Escolha a Conexão"));
+    QCOMPARE(listed, (QStringList{QStringLiteral("Produção"), QStringLiteral("Homologação"),
+                                  QStringLiteral("Testes")}));
+    QCOMPARE(preselected, 0);
+    QVERIFY(loginFieldsHidden);
+    QCOMPARE(chosen, QStringLiteral("Homologação"));
+    QVERIFY(!programHasEnded());
+    QVERIFY(ui->shown().isEmpty());
+}
+
+void tst_Security::choiceModeCancelEndsWithoutDatabase()
+{
+    // Guards against "&Cancelar" going on to open a connection (or touching the database).
+    ScriptedUserInterface::Installation ui;
+    whenLoginWindowShows([](frmLoginInterno& form) { form.cmdCancela->click(); });
+    bool unwound = false;
+    try {
+        ChooseDataSourceInLoginWindow({QStringLiteral("A"), QStringLiteral("B")});
+    } catch (const ProgramEnded&) {
+        unwound = true;
+    }
+    QVERIFY(unwound);
+    QVERIFY(programHasEnded());
+    QVERIFY(!OraDatabase());
+    QVERIFY(ui->shown().isEmpty());
+}
+
+void tst_Security::foldersShownInLinesOfFixedWidth()
+{
+    // Guards against long folder paths overflowing the labels of the login window.
+    const QString folder = QStringLiteral("/OPT/") + QString(95, QLatin1Char('x'));
+    const QStringList update = frmLoginInterno::updateFolderText(folder).split(QLatin1Char('\n'));
+    QCOMPARE(update.size(), 3);
+    QCOMPARE(update[0].size(), 35);
+    QCOMPARE(update[1].size(), 35);
+    QCOMPARE(update[2].size(), 30);
+    QVERIFY(update[0].startsWith(QStringLiteral("/opt/")));
+    const QString program = frmLoginInterno::programFolderText(folder + QString(50, QLatin1Char('y')));
+    QCOMPARE(program.section(QLatin1Char('\n'), 0, 0).size(), 42);
+    QCOMPARE(program.section(QLatin1Char('\n'), 1).size(), 85);
+}
+
+QTEST_MAIN(tst_Security)
+#include "tst_Security.moc"
