@@ -1,6 +1,7 @@
 #include "db/DatabaseCore.h"
 
 #include "db/OracleDates.h"
+#include "db/PasswordMask.h"
 #include "platform/Places.h"
 #include "util/Clock.h"
 #include "util/VbError.h"
@@ -466,14 +467,19 @@ void DatabaseCore::resetTransaction()
 void DatabaseCore::runEngineScript(const QString& script)
 {
     EngineConnection& connection = engine();
-    // Splits at ";" outside strings, names, comments and trigger bodies (BEGIN ... END).
+    // Splits at ";" outside strings, names, comments and trigger bodies: inside CREATE
+    // TRIGGER, BEGIN ... END and CASE ... END nest, and the trigger ends at the ";" after
+    // its last END. Pieces holding only blanks and comments are not statements.
     const std::vector<SqlToken> tokens = tokenizeSql(script);
     std::vector<QString> statements;
     QString current;
+    bool solid = false;
     int depth = 0;
     bool trigger = false;
     for (const SqlToken& token : tokens) {
         current += token.text;
+        if (token.isBlank())
+            continue;
         if (token.isWord("TRIGGER"))
             trigger = true;
         if (trigger && (token.isWord("BEGIN") || token.isWord("CASE")))
@@ -481,25 +487,24 @@ void DatabaseCore::runEngineScript(const QString& script)
         if (trigger && token.isWord("END") && depth > 0)
             --depth;
         if (token.isOp(";") && depth == 0) {
-            if (!current.trimmed().isEmpty() && current.trimmed() != QLatin1String(";"))
-                statements.push_back(current);
+            if (solid)
+                statements.push_back(current.trimmed());
             current.clear();
+            solid = false;
             trigger = false;
+            continue;
         }
+        solid = true;
     }
-    if (!current.trimmed().isEmpty())
-        statements.push_back(current);
+    if (solid)
+        statements.push_back(current.trimmed());
 
     const bool own = !connection.inTransaction();
     try {
         if (own)
             connection.begin();
-        for (QString statement : statements) {
-            statement = statement.trimmed();
-            if (statement.endsWith(QLatin1Char(';')) && !statement.contains(QLatin1String("TRIGGER"), Qt::CaseInsensitive))
-                statement.chop(1);
+        for (const QString& statement : statements)
             connection.execute(statement, {}, true);
-        }
         if (own)
             connection.commit();
     } catch (const EngineFailure& failure) {
@@ -527,30 +532,34 @@ void DatabaseCore::setTrace(bool on)
     QDir().mkpath(folder);
     auto file = std::make_unique<QFile>(
         QDir(folder).filePath(QStringLiteral("kalmor_%1.trc").arg(m_context->sessionId)));
-    if (!file->open(QIODevice::Append | QIODevice::Text))
+    const QByteArray header = QStringLiteral("*** SESSION ID:(%1) %2\n*** USER:(%3)\n")
+                                  .arg(m_context->sessionId)
+                                  .arg(Clock::now().toString(Qt::ISODate), m_context->user)
+                                  .toUtf8();
+    if (!file->open(QIODevice::Append | QIODevice::Text) || file->write(header) != header.size() || !file->flush())
         raise(ServerError::oracle(1031, QStringLiteral("insufficient privileges"))
-                  .addLine(QStringLiteral("cannot write the trace file %1").arg(file->fileName())));
+                  .addLine(QStringLiteral("cannot write the trace file %1: %2").arg(file->fileName(), file->errorString())));
     m_trace = std::move(file);
-    m_trace->write(QStringLiteral("*** SESSION ID:(%1) %2\n*** USER:(%3)\n")
-                       .arg(m_context->sessionId)
-                       .arg(Clock::now().toString(Qt::ISODate), m_context->user)
-                       .toUtf8());
-    m_trace->flush();
 }
 
 void DatabaseCore::writeTrace(const QString& original, const std::vector<EngineStatement>& statements)
 {
     if (!m_trace)
         return;
+    // The trace is read by support staff: passwords never reach it in the clear.
+    const QString shown = MaskPasswords(original);
     QString entry = QStringLiteral("=====================\nPARSING %1 len=%2\n%3\nEND OF STMT\n")
                         .arg(Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
                         .arg(original.size())
-                        .arg(original);
+                        .arg(shown);
     for (const EngineStatement& statement : statements)
         if (statement.action == EngineStatement::Action::Run && statement.sql != original)
-            entry += QStringLiteral("ENGINE: %1\n").arg(statement.sql);
-    m_trace->write(entry.toUtf8());
-    m_trace->flush();
+            entry += QStringLiteral("ENGINE: %1\n").arg(MaskPasswords(statement.sql));
+    const QByteArray bytes = entry.toUtf8();
+    // A trace that cannot be written (full disk) must not stop the program's work: the
+    // trace ends there, and switching it on again reports the file's error.
+    if (m_trace->write(bytes) != bytes.size() || !m_trace->flush())
+        m_trace.reset();
 }
 
 } // namespace kalmor::db::detail

@@ -13,6 +13,7 @@ const std::vector<DialectConstruct>& dialectConstructs()
     static const std::vector<DialectConstruct> constructs = {
         {":NAME", "rewritten: bind marker in upper case, bound by name from the parameters"},
         {"''", "rewritten: the empty text is NULL"},
+        {"a || b || c", "rewritten: ORA_CONCAT(a, b, c): NULL counts as the empty text, an empty result is NULL"},
         {"dual", "engine view DUAL with one row (DUMMY = 'X')"},
         {"sys.dual", "rewritten: DUAL"},
         {"SEQ.nextval / SEQ.currval", "rewritten: ORA_NEXTVAL('SEQ') / ORA_CURRVAL('SEQ')"},
@@ -125,6 +126,144 @@ const std::set<QString>& reservedWords()
 }
 
 bool isReserved(QStringView word) { return reservedWords().count(word.toString().toUpper()) > 0; }
+
+// Token index of the matching bracket word/operator, walking from i (which holds `open`)
+// in the direction step; end/begin bound the walk. npos when unmatched.
+std::size_t matching(const std::vector<SqlToken>& tokens, std::size_t i, std::size_t begin, std::size_t end,
+                     const char* open, const char* close, int step)
+{
+    auto is = [&](const SqlToken& t, const char* what) { return t.kind == Kind::Word ? t.isWord(what) : t.isOp(what); };
+    int level = 0;
+    for (std::size_t k = i; k >= begin && k < end; k += step) {
+        if (is(tokens[k], open))
+            ++level;
+        else if (is(tokens[k], close) && --level == 0)
+            return k;
+        if (step < 0 && k == begin)
+            break;
+    }
+    return std::size_t(-1);
+}
+
+bool isPrimaryToken(const SqlToken& t)
+{
+    return t.kind == Kind::Word || t.kind == Kind::QuotedName || t.kind == Kind::Number || t.kind == Kind::String
+        || t.kind == Kind::Bind;
+}
+
+// First token of the operand left of the operator at op (the engine's || binds tighter
+// than any other binary operator, so an operand is a primary: a literal, a bind, a
+// possibly dotted name, a call, a parenthesis or CASE ... END, with an optional sign).
+// npos when there is none.
+std::size_t leftOperand(const std::vector<SqlToken>& tokens, std::size_t op, std::size_t begin)
+{
+    constexpr std::size_t npos = std::size_t(-1);
+    std::size_t k = previousSolid(tokens, op, begin);
+    if (k == npos)
+        return npos;
+    if (tokens[k].isOp(")")) {
+        k = matching(tokens, k, begin, op, ")", "(", -1);
+        if (k == npos)
+            return npos;
+        const std::size_t name = previousSolid(tokens, k, begin);
+        if (name != npos && tokens[name].kind == Kind::Word && !isReserved(tokens[name].text))
+            k = name;
+    } else if (tokens[k].isWord("END")) {
+        k = matching(tokens, k, begin, op, "END", "CASE", -1);
+        if (k == npos)
+            return npos;
+    } else if (!isPrimaryToken(tokens[k]) || (tokens[k].kind == Kind::Word && isReserved(tokens[k].text)
+                                              && !tokens[k].isWord("NULL"))) {
+        return npos;
+    }
+    // Qualifiers: OWNER.TABLE.COLUMN, PACKAGE.FUNCTION(...)
+    for (;;) {
+        const std::size_t dot = previousSolid(tokens, k, begin);
+        if (dot == npos || !tokens[dot].isOp("."))
+            break;
+        const std::size_t qualifier = previousSolid(tokens, dot, begin);
+        if (qualifier == npos || (tokens[qualifier].kind != Kind::Word && tokens[qualifier].kind != Kind::QuotedName))
+            break;
+        k = qualifier;
+    }
+    const std::size_t sign = previousSolid(tokens, k, begin);
+    if (sign != npos && (tokens[sign].isOp("-") || tokens[sign].isOp("+"))) {
+        const std::size_t before = previousSolid(tokens, sign, begin);
+        if (before == npos || (tokens[before].kind == Kind::Operator && !tokens[before].isOp(")"))
+            || (tokens[before].kind == Kind::Word && isReserved(tokens[before].text)))
+            k = sign;
+    }
+    return k;
+}
+
+// Last token of the operand right of the operator at op; npos when there is none.
+std::size_t rightOperand(const std::vector<SqlToken>& tokens, std::size_t op, std::size_t end)
+{
+    constexpr std::size_t npos = std::size_t(-1);
+    std::size_t k = nextSolid(tokens, op + 1, end);
+    if (k < end && (tokens[k].isOp("-") || tokens[k].isOp("+")))
+        k = nextSolid(tokens, k + 1, end);
+    if (k >= end)
+        return npos;
+    if (tokens[k].isOp("("))
+        return matching(tokens, k, op, end, "(", ")", 1);
+    if (tokens[k].isWord("CASE"))
+        return matching(tokens, k, op, end, "CASE", "END", 1);
+    if (tokens[k].kind == Kind::Word || tokens[k].kind == Kind::QuotedName) {
+        if (tokens[k].kind == Kind::Word && isReserved(tokens[k].text) && !tokens[k].isWord("NULL"))
+            return npos;
+        for (;;) {
+            const std::size_t dot = nextSolid(tokens, k + 1, end);
+            if (dot >= end || !tokens[dot].isOp("."))
+                break;
+            const std::size_t member = nextSolid(tokens, dot + 1, end);
+            if (member >= end || (tokens[member].kind != Kind::Word && tokens[member].kind != Kind::QuotedName))
+                break;
+            k = member;
+        }
+        const std::size_t paren = nextSolid(tokens, k + 1, end);
+        if (paren < end && tokens[paren].isOp("("))
+            return matching(tokens, paren, op, end, "(", ")", 1);
+        return k;
+    }
+    return isPrimaryToken(tokens[k]) ? k : npos;
+}
+
+// Concatenation chains a || b || c of the range: how many "ORA_CONCAT(" open before each
+// token, how many ")" close after it, and which "||" become ",".
+struct ConcatChains {
+    std::vector<int> openBefore, closeAfter;
+    std::vector<bool> separator;
+};
+
+ConcatChains concatChains(const std::vector<SqlToken>& tokens, std::size_t begin, std::size_t end)
+{
+    constexpr std::size_t npos = std::size_t(-1);
+    ConcatChains chains{std::vector<int>(tokens.size(), 0), std::vector<int>(tokens.size(), 0),
+                        std::vector<bool>(tokens.size(), false)};
+    struct Chain { std::size_t first, last; };
+    std::vector<Chain> found;
+    for (std::size_t i = begin; i < end; ++i) {
+        if (!tokens[i].isOp("||"))
+            continue;
+        const std::size_t left = leftOperand(tokens, i, begin);
+        const std::size_t right = rightOperand(tokens, i, end);
+        if (left == npos || right == npos)
+            continue;   // left to the engine as written
+        chains.separator[i] = true;
+        const std::size_t leftEnd = previousSolid(tokens, i, begin);
+        auto chain = std::find_if(found.begin(), found.end(), [&](const Chain& c) { return c.last == leftEnd; });
+        if (chain != found.end())
+            chain->last = right;
+        else
+            found.push_back({left, right});
+    }
+    for (const Chain& chain : found) {
+        ++chains.openBefore[chain.first];
+        ++chains.closeAfter[chain.last];
+    }
+    return chains;
+}
 
 EngineStatement::Verb verbOf(const std::vector<SqlToken>& tokens, std::size_t begin, std::size_t end)
 {
@@ -244,17 +383,29 @@ EngineStatement Translator::translateRange(const QString& text, const std::vecto
         }
     }
 
+    const ConcatChains concat = concatChains(tokens, begin, end);
+
     Builder b;
     std::set<QString> binds;
     int depth = 0;
     bool sawFrom = false;
     bool complex = false;
     for (std::size_t i = begin; i < end; ++i) {
+        const std::size_t first = i;
+        // The body may consume several tokens (i moves on) and "continue"s; the closing
+        // parentheses of concatenations ending in the consumed tokens follow it.
+        do {
         if (i == limitBefore && limit >= 0)
             b.synthetic(QStringLiteral(" LIMIT %1 ").arg(limit), tokens[i].start);
         if (skip[i])
             continue;
         const SqlToken& t = tokens[i];
+        for (int k = 0; k < concat.openBefore[i]; ++k)
+            b.synthetic(QStringLiteral("ORA_CONCAT("), t.start);
+        if (concat.separator[i]) {
+            b.synthetic(QStringLiteral(", "), t.start);
+            continue;
+        }
         if (t.isOp("("))
             ++depth;
         else if (t.isOp(")"))
@@ -339,6 +490,10 @@ EngineStatement Translator::translateRange(const QString& text, const std::vecto
         if (depth == 0 && sawFrom && t.isOp(","))
             complex = true;
         b.verbatim(t);
+        } while (false);
+        for (std::size_t k = first; k <= i && k < end; ++k)
+            for (int c = 0; c < concat.closeAfter[k]; ++c)
+                b.synthetic(QStringLiteral(")"), tokens[k].start + tokens[k].length);
     }
     if (limit >= 0 && limitBefore == end)
         b.synthetic(QStringLiteral(" LIMIT %1").arg(limit), end > begin ? tokens[end - 1].start + tokens[end - 1].length : 0);

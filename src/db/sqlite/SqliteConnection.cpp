@@ -119,6 +119,8 @@ SqliteConnection::SqliteConnection(const QString& path, const QString& user, con
         m_context->user = user.trimmed().toUpper();
         prepareSessionObjects();
         takeSessionId();
+        // The suite's procedures answer /SESSIONID= with the number userenv gives.
+        setSessionId(m_db, m_context->sessionId);
 
         sqlite3_stmt* raw = nullptr;
         if (sqlite3_prepare_v2(m_db, "SELECT name FROM pragma_function_list WHERE narg = 0 AND builtin = 0",

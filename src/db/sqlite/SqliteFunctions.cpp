@@ -169,6 +169,16 @@ void decodeFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
         sqlite3_result_null(context);
 }
 
+// Oracle's ||: a NULL operand counts as the empty text, and an empty result is NULL.
+void concatFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    QString text;
+    for (int i = 0; i < argc; ++i)
+        if (!isNull(argv[i]))
+            text += textOf(argv[i]);
+    resultText(context, text);
+}
+
 void nvlFunction(sqlite3_context* context, int, sqlite3_value** argv)
 {
     sqlite3_result_value(context, isNull(argv[0]) ? argv[1] : argv[0]);
@@ -344,6 +354,7 @@ const FunctionEntry kFunctions[] = {
     {"instr", 4, true, instrFunction},
     {"decode", -1, true, decodeFunction},
     {"nvl", 2, true, nvlFunction},
+    {"ORA_CONCAT", -1, true, concatFunction},
     {"to_char", 1, false, toCharFunction},
     {"to_char", 2, true, toCharFunction},
     {"to_date", 1, false, toDateFunction},
