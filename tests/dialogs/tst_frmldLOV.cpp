@@ -1,6 +1,7 @@
 #include "dialogs/frmldLOV.h"
 #include "ld/LovCalls.h"
 #include "platform/Twips.h"
+#include "util/Hourglass.h"
 
 #include "LovTestDatabase.h"
 #include "ModalScript.h"
@@ -411,8 +412,8 @@ private slots:
         QCOMPARE(ldLovGetValue(slot, 1), QString());
     }
 
-    // Guards against OK refusing the only entry of a list because the user did not
-    // select it first.
+    // Guards against OK refusing the only entry of a list because the user did not select
+    // it first, and a busy pointer left on after the fill.
     void singleEntryTakenWithoutSelection()
     {
         const qint16 slot = prepareObligations();
@@ -423,6 +424,7 @@ private slots:
         QVERIFY(ldLovShow(slot, QStringLiteral("OBRFIS.SIGLA = 'DIRF'"), QString()));
         QVERIFY2(script.problem().isEmpty(), qPrintable(script.problem()));
         QCOMPARE(ldLovGetValue(slot, 1), QStringLiteral("DIRF"));
+        QCOMPARE(HourglassDepth(), 0);
     }
 
     // Guards against the question every 100 rows reading on after No, listing the row it
@@ -552,7 +554,8 @@ private slots:
     }
 
     // Guards against a failing statement being shown as "no rows" or opening an empty
-    // window: the server error window names the routine and the window stays closed.
+    // window: the server error window names the routine, the window stays closed and the
+    // busy pointer is gone.
     void fetchFailureShowsServerErrorAndNoWindow()
     {
         qint16 slot = -1;
@@ -571,6 +574,7 @@ private slots:
         QVERIFY(shown.serverError.sqlText.startsWith(QStringLiteral("SELECT X.CODIGO S1 FROM NAO_EXISTE X")));
         QCOMPARE(lovWindow(slot)->zsAction(), QStringLiteral("NOROWS"));
         QCOMPARE(lovWindow(slot)->activateTag(), QStringLiteral("False"));
+        QCOMPARE(HourglassDepth(), 0);
     }
 };
 
