@@ -3,7 +3,7 @@
 #include "db/Database.h"
 #include "db/DatabaseCore.h"
 #include "db/DatabaseLocation.h"
-#include "db/sqlite/SqliteConnection.h"
+#include "db/EngineFactory.h"
 #include "util/VbError.h"
 
 namespace kalmor::db {
@@ -27,14 +27,11 @@ std::unique_ptr<Database> Session::OpenDatabase(const QString& database, const Q
     if (!address)
         fail(ServerError::oracle(12154, QStringLiteral("TNS:could not resolve the connect identifier specified"))
                  .addLine(QStringLiteral("unknown database alias: %1").arg(database)));
-    if (address->engine != DatabaseAddress::Engine::SQLite)
-        fail(ServerError::oracle(1034, QStringLiteral("ORACLE not available"))
-                 .addLine(QStringLiteral("the PostgreSQL engine is not available in this build")));
 
     auto context = std::make_unique<SessionContext>();
     std::unique_ptr<EngineConnection> engine;
     try {
-        engine = std::make_unique<sqlite::SqliteConnection>(address->target, user, password, context.get());
+        engine = openEngineConnection(*address, user, password, context.get());
     } catch (const EngineFailure& failure) {
         fail(failure.error);
     }

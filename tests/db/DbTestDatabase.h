@@ -1,14 +1,19 @@
 #pragma once
-// A real database for a test: a fresh SQLite file in a temporary folder with one account
-// and a small schema shaped like the suite's (named unique index, foreign-key triggers
-// raising the Oracle texts, a sequence). Tests run once per engine through the global
-// data column "engine" (see addEngines); engines that are not configured are skipped
-// by name.
+// A real database for a test, on the engine of the global data column "engine" (see
+// addEngines): a fresh SQLite file in a temporary folder, or a fresh database on the
+// PostgreSQL server named by $KALMOR_TEST_PG (a libpq connection string of a role that
+// may create roles and databases). Both hold one account (kalmor/secret) and a small
+// schema shaped like the suite's: the named unique key and foreign keys, a trigger raising
+// an application error, a sequence. PostgreSQL rows exist only when the server is named.
 
 #include "db/Database.h"
 #include "db/Dynaset.h"
 #include "db/Session.h"
+#include "db/postgres/PostgresAdmin.h"
 #include "db/sqlite/SqliteAdmin.h"
+
+#include <QCoreApplication>
+#include <QFile>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,13 +30,11 @@ inline void addEngines()
         QTest::newRow("postgresql") << QStringLiteral("postgresql");
 }
 
-// In init(): skips every test of an engine this build does not have yet.
-#define KALMOR_SKIP_UNBUILT_ENGINE()                                       \
-    do {                                                                   \
-        QFETCH_GLOBAL(QString, engine);                                    \
-        if (engine != QLatin1String("sqlite"))                             \
-            QSKIP("the PostgreSQL engine is not built yet");               \
-    } while (false)
+inline bool onPostgres()
+{
+    QFETCH_GLOBAL(QString, engine);
+    return engine == QLatin1String("postgresql");
+}
 
 inline const char* kTestSchema = R"SQL(
 CREATE TABLE COR_ESTABELECIMENTO(EST_CODIGO TEXT PRIMARY KEY, NOME TEXT);
@@ -56,19 +59,99 @@ INSERT INTO OBR_OBR_EST VALUES (10, 'E1', 1), (11, 'E1', 2);
 INSERT INTO OBR_OBRIGACAO_GERADA VALUES (1, 10);
 )SQL";
 
+inline const char* kPostgresTestSchema = R"SQL(
+CREATE TABLE COR_ESTABELECIMENTO(EST_CODIGO TEXT PRIMARY KEY, NOME TEXT);
+CREATE TABLE OBR_OBRIGACAO_FISCAL(ID INTEGER PRIMARY KEY, SIGLA TEXT NOT NULL, TITULO TEXT, DT_INICIO TIMESTAMP(0));
+CREATE TABLE OBR_OBR_EST(ID INTEGER PRIMARY KEY,
+  EST_CODIGO TEXT NOT NULL CONSTRAINT KALMOR_EST_FK REFERENCES COR_ESTABELECIMENTO,
+  OBRFIS_ID INTEGER NOT NULL, CONSTRAINT KALMOR_KALMOR2_UK UNIQUE (EST_CODIGO, OBRFIS_ID));
+CREATE TABLE OBR_OBRIGACAO_GERADA(ID INTEGER PRIMARY KEY,
+  OBREST_ID INTEGER NOT NULL CONSTRAINT OBRGER_KALMOR_FK REFERENCES OBR_OBR_EST);
+CREATE TABLE SALDO(ID INTEGER PRIMARY KEY, VALOR INTEGER);
+CREATE FUNCTION SALDO_CHECK() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF NEW.VALOR < 0 THEN RAISE EXCEPTION 'ORA-20005: Saldo negativo'; END IF;
+  RETURN NEW;
+END $$;
+CREATE TRIGGER SALDO_CHECK BEFORE INSERT ON SALDO FOR EACH ROW EXECUTE FUNCTION SALDO_CHECK();
+CREATE SEQUENCE OBR_SEQ_GERAL START WITH 101;
+INSERT INTO COR_ESTABELECIMENTO VALUES ('E1', 'Matriz'), ('E2', 'Filial');
+INSERT INTO OBR_OBRIGACAO_FISCAL VALUES (1, 'DCTF', 'Declaração de Débitos', '2000-01-05 00:00:00'),
+  (2, 'DIRF', 'Imposto Retido', NULL), (3, 'dirpf', 'Minúsculas', NULL);
+INSERT INTO OBR_OBR_EST VALUES (10, 'E1', 1), (11, 'E1', 2);
+INSERT INTO OBR_OBRIGACAO_GERADA VALUES (1, 10);
+)SQL";
+
+// The server of $KALMOR_TEST_PG: its superuser connection, and a new database on it
+// owned by kalmor/secret and holding the layer's Oracle objects plus `schema`.
+class PostgresTestServer {
+public:
+    static QString connection() { return qEnvironmentVariable("KALMOR_TEST_PG"); }
+
+    static QString createDatabase(const QString& schema)
+    {
+        static int counter = 0;
+        const QString name = QStringLiteral("kalmor_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+        db::postgres::PostgresAdmin admin(connection());
+        try {
+            admin.ensureRole(QStringLiteral("kalmor"), QStringLiteral("secret"));
+        } catch (const std::exception&) {
+            // Another test program created it at the same moment.
+            admin.ensureRole(QStringLiteral("kalmor"), QStringLiteral("secret"));
+        }
+        admin.dropDatabase(name);
+        admin.createDatabase(name, QStringLiteral("kalmor"));
+        QFile oracle(QStringLiteral(KALMOR_SOURCE_DIR "/schema/postgres/00-oracle.sql"));
+        if (!oracle.open(QIODevice::ReadOnly))
+            throw std::runtime_error("schema/postgres/00-oracle.sql not found");
+        db::postgres::PostgresAdmin owner(ownerConnection(name));
+        owner.runScript(QString::fromUtf8(oracle.readAll()) + QLatin1Char('\n') + schema);
+        return name;
+    }
+
+    static QString ownerConnection(const QString& database)
+    {
+        return connection() + QStringLiteral(" dbname=%1 user=kalmor password=secret").arg(database);
+    }
+
+    static void dropDatabase(const QString& name)
+    {
+        try {
+            db::postgres::PostgresAdmin(connection()).dropDatabase(name);
+        } catch (const std::exception& e) {
+            qWarning("could not drop %s: %s", qPrintable(name), e.what());
+        }
+    }
+};
+
 class DbTestDatabase {
 public:
     DbTestDatabase()
     {
+        if (onPostgres()) {
+            m_pgDatabase = PostgresTestServer::createDatabase(QString::fromUtf8(kPostgresTestSchema));
+            m_address = db::postgres::PostgresAdmin::addressOf(PostgresTestServer::connection(), m_pgDatabase);
+            return;
+        }
         m_path = m_dir.filePath(QStringLiteral("test.sqlite"));
+        m_address = QStringLiteral("sqlite:") + m_path;
         db::sqlite::createDatabaseFile(m_path);
         db::sqlite::addAccount(m_path, QStringLiteral("kalmor"), QStringLiteral("secret"), 10);
         auto admin = open();
         admin->runEngineScript(QString::fromUtf8(kTestSchema));
     }
 
+    ~DbTestDatabase()
+    {
+        m_sessions.clear();
+        if (!m_pgDatabase.isEmpty())
+            PostgresTestServer::dropDatabase(m_pgDatabase);
+    }
+
     QString path() const { return m_path; }
-    QString address() const { return QStringLiteral("sqlite:") + m_path; }
+    QString address() const { return m_address; }
+    // The PostgreSQL database's name (empty on SQLite).
+    QString postgresDatabase() const { return m_pgDatabase; }
 
     // A new connection of a new session.
     std::unique_ptr<db::Database> open(db::Session* session = nullptr)
@@ -89,6 +172,8 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_path;
+    QString m_address;
+    QString m_pgDatabase;
     std::vector<std::unique_ptr<db::Session>> m_sessions;
 };
 

@@ -14,7 +14,6 @@ class TestDialect : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase_data() { test::addEngines(); }
-    void init() { KALMOR_SKIP_UNBUILT_ENGINE(); }
     void cleanup() { Clock::setFixedNow(QDateTime()); }
 
     void constructs_data();

@@ -12,7 +12,6 @@ class TestErrors : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase_data() { test::addEngines(); }
-    void init() { KALMOR_SKIP_UNBUILT_ENGINE(); }
 
     void statementErrors_data();
     void statementErrors();

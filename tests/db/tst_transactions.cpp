@@ -11,7 +11,6 @@ class TestTransactions : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase_data() { test::addEngines(); }
-    void init() { KALMOR_SKIP_UNBUILT_ENGINE(); }
 
     void durableOutsideTransactionAndRolledBackInside();
     void sequencesAreNotTransactional();

@@ -1,0 +1,683 @@
+#include "db/postgres/PostgresConnection.h"
+
+#include "db/SqlTokenizer.h"
+#include "util/Clock.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace kalmor::db::postgres {
+
+namespace {
+
+struct ResultDeleter {
+    void operator()(PGresult* result) const { PQclear(result); }
+};
+using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
+
+// Type oids of the server's built-in types (pg_type.h; fixed across versions).
+enum : Oid {
+    kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26,
+    kFloat4 = 700, kFloat8 = 701, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700,
+};
+
+const QString kIdentityValue = QStringLiteral("CAST(ctid AS text) || '/' || CAST(xmin AS text)");
+
+QString declaredTypeOf(Oid type)
+{
+    switch (type) {
+    case kBool: return QStringLiteral("BOOLEAN");
+    case kInt2: return QStringLiteral("SMALLINT");
+    case kInt4: return QStringLiteral("INTEGER");
+    case kInt8: return QStringLiteral("BIGINT");
+    case kOid: return QStringLiteral("INTEGER");
+    case kFloat4: return QStringLiteral("REAL");
+    case kFloat8: return QStringLiteral("DOUBLE PRECISION");
+    case kNumeric: return QStringLiteral("NUMERIC");
+    case kDate: return QStringLiteral("DATE");
+    case kTimestamp: return QStringLiteral("TIMESTAMP");
+    case kTimestampTz: return QStringLiteral("TIMESTAMP WITH TIME ZONE");
+    case kBytea: return QStringLiteral("BYTEA");
+    default: return QStringLiteral("VARCHAR2");
+    }
+}
+
+QDateTime parseTimestamp(const QString& text)
+{
+    // "YYYY-MM-DD HH:MM:SS[.ffffff][+TZ]" (DateStyle ISO); the offset of a timestamp with
+    // time zone is the session's own, so the clock time stands as it is.
+    QDateTime value = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!value.isValid())
+        value = QDateTime(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    if (text.size() > 20 && text.at(19) == QLatin1Char('.')) {
+        int ms = 0, digits = 0;
+        for (int i = 20; i < text.size() && text.at(i).isDigit(); ++i, ++digits)
+            if (digits < 3)
+                ms = ms * 10 + text.at(i).digitValue();
+        for (; digits < 3; ++digits)
+            ms *= 10;
+        value = value.addMSecs(ms);
+    }
+    return value;
+}
+
+QVariant readValue(const PGresult* result, int row, int column)
+{
+    if (PQgetisnull(result, row, column))
+        return QVariant();
+    const char* raw = PQgetvalue(result, row, column);
+    const int length = PQgetlength(result, row, column);
+    switch (PQftype(result, column)) {
+    case kBool:
+        return QVariant(qint64(raw[0] == 't' ? 1 : 0));
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+        return QVariant(QByteArray(raw, length).toLongLong());
+    case kFloat4:
+    case kFloat8:
+        return QVariant(QByteArray(raw, length).toDouble());
+    case kNumeric: {
+        // NUMBER keeps no trailing zeros: 12.50 reads 12.5 and 12.00 reads 12.
+        QByteArray text(raw, length);
+        if (text.contains('.') && !text.contains('e') && !text.contains('E')) {
+            while (text.endsWith('0'))
+                text.chop(1);
+            if (text.endsWith('.'))
+                text.chop(1);
+        }
+        bool whole = false;
+        const qint64 integer = text.toLongLong(&whole);
+        if (whole)
+            return QVariant(integer);
+        return QVariant(text.toDouble());
+    }
+    case kDate:
+        return QVariant(QDateTime(QDate::fromString(QString::fromLatin1(raw, length), QStringLiteral("yyyy-MM-dd")), QTime(0, 0)));
+    case kTimestamp:
+    case kTimestampTz:
+        return QVariant(parseTimestamp(QString::fromLatin1(raw, length)));
+    case kBytea: {
+        size_t size = 0;
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(raw), &size);
+        QByteArray out(reinterpret_cast<const char*>(bytes), qsizetype(size));
+        PQfreemem(bytes);
+        return QVariant(out);
+    }
+    default:
+        return QVariant(QString::fromUtf8(raw, length));
+    }
+}
+
+// A parameter as libpq takes it: type oid (0 lets the server infer it), text or binary.
+struct ParameterValue {
+    Oid type = 0;
+    QByteArray bytes;
+    bool null = true;
+    bool binary = false;
+};
+
+ParameterValue parameterOf(const QVariant& value)
+{
+    ParameterValue p;
+    if (value.isNull() || !value.isValid())
+        return p;
+    p.null = false;
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+        p.type = kInt8;
+        p.bytes = QByteArray::number(value.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        p.type = kFloat8;
+        p.bytes = QByteArray::number(value.toDouble(), 'g', 17);
+        break;
+    case QMetaType::QDateTime:
+        p.type = kTimestamp;
+        p.bytes = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+        break;
+    case QMetaType::QByteArray:
+        p.type = kBytea;
+        p.bytes = value.toByteArray();
+        p.binary = true;
+        break;
+    default:
+        p.bytes = value.toString().toUtf8();   // the server infers the type from its place
+        break;
+    }
+    return p;
+}
+
+// "(\"ORA-20001: ...\")" or "(ORA-20001:...)" -> the text of the composite's one field.
+QString compositeField(const QString& record)
+{
+    QString inner = record.mid(1, record.size() - 2);
+    if (!inner.startsWith(QLatin1Char('"')))
+        return inner;
+    QString out;
+    for (int i = 1; i < inner.size() - 1; ++i) {
+        const QChar c = inner.at(i);
+        if ((c == QLatin1Char('"') || c == QLatin1Char('\\')) && i + 1 < inner.size() - 1) {
+            out += inner.at(++i);
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString upperFirstWord(const QString& sql)
+{
+    for (const SqlToken& token : tokenizeSql(sql))
+        if (!token.isBlank())
+            return token.kind == SqlToken::Kind::Word ? token.text.toString().toUpper() : QString();
+    return QString();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- connection
+
+ConnectionKeywords connectionKeywords(const QString& address, const QString& user, const QString& password)
+{
+    ConnectionKeywords k;
+    auto add = [&](const char* key, const QByteArray& value) {
+        k.keys.emplace_back(key);
+        k.values.push_back(value);
+    };
+    // Defaults first: what the address itself says wins over them.
+    add("connect_timeout", "10");
+    add("fallback_application_name", "kalmor");
+    add("keepalives", "1");
+    add("keepalives_idle", "30");
+    add("dbname", address.toUtf8());
+    if (!user.isEmpty())
+        add("user", user.toLower().toUtf8());   // Oracle names are case-insensitive; roles are lower case
+    if (!password.isEmpty())
+        add("password", password.toUtf8());
+    add("client_encoding", "UTF8");
+    return k;
+}
+
+PostgresConnection::PostgresConnection(const QString& address, const QString& user, const QString& password,
+                                       SessionContext* context)
+    : m_context(context)
+{
+    if (user.trimmed().isEmpty() || password.isEmpty()) {
+        // Never fall back to a password file or the environment: the account is the one given.
+        throw EngineFailure{ServerError::oracle(1017, QStringLiteral("invalid username/password; logon denied"))};
+    }
+    const ConnectionKeywords k = connectionKeywords(address, user.trimmed(), password);
+    std::vector<const char*> keys, values;
+    for (std::size_t i = 0; i < k.keys.size(); ++i) {
+        keys.push_back(k.keys[i].constData());
+        values.push_back(k.values[i].constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    m_conn = PQconnectdbParams(keys.data(), values.data(), 1);
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+        const QString message = m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)) : QStringLiteral("out of memory");
+        if (m_conn)
+            PQfinish(m_conn);
+        m_conn = nullptr;
+        throw EngineFailure{mapConnectError(message)};
+    }
+    try {
+        // Dates travel as text in day-month-year order; a lock held by someone else ends
+        // in ORA-00054 instead of a wait without end.
+        ResultPtr setup(PQexec(m_conn,
+                               "SET DateStyle = 'ISO, DMY'; SET IntervalStyle = 'postgres'; "
+                               "SET lock_timeout = '30s'; SET extra_float_digits = 3"));
+        if (PQresultStatus(setup.get()) != PGRES_COMMAND_OK) {
+            bool compile = false;
+            throw EngineFailure{mapPostgresError(setup.get(), false, QString(), {}, &compile)};
+        }
+        ResultPtr functions(PQexec(m_conn,
+            "SELECT upper(p.proname) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+            "WHERE n.nspname <> 'pg_catalog' AND n.nspname <> 'information_schema' "
+            "AND p.prokind = 'f' AND p.pronargs - p.pronargdefaults = 0 AND pg_function_is_visible(p.oid)"));
+        for (int i = 0; i < PQntuples(functions.get()); ++i)
+            m_parameterless.insert(QString::fromUtf8(PQgetvalue(functions.get(), i, 0)));
+        ResultPtr reply(PQexec(m_conn, "SELECT CAST(to_regtype('ora_reply') AS oid)"));
+        if (PQntuples(reply.get()) == 1 && !PQgetisnull(reply.get(), 0, 0))
+            m_replyType = Oid(QByteArray(PQgetvalue(reply.get(), 0, 0)).toULongLong());
+    } catch (...) {
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw;
+    }
+    m_context->user = user.trimmed().toUpper();
+    m_context->sessionId = PQbackendPID(m_conn);
+    drv_setNlsParameter(QStringLiteral("NLS_DATE_FORMAT"), m_context->nlsDateFormat);
+}
+
+PostgresConnection::~PostgresConnection()
+{
+    if (m_conn)
+        PQfinish(m_conn);   // the server rolls back whatever is still open
+}
+
+bool PostgresConnection::connectionLost() const
+{
+    return m_lost || PQstatus(m_conn) != CONNECTION_OK;
+}
+
+void PostgresConnection::failLost()
+{
+    ServerError error;
+    if (!m_lostReported) {
+        error = ServerError::oracle(3113, QStringLiteral("end-of-file on communication channel"));
+        const QString said = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        error.addLine(QStringLiteral("PostgreSQL: %1").arg(said.isEmpty() ? QStringLiteral("the connection was lost") : said));
+    } else {
+        error = ServerError::oracle(3114, QStringLiteral("not connected to ORACLE"));
+    }
+    m_lost = true;
+    m_lostReported = true;
+    throw EngineFailure{error};
+}
+
+void PostgresConnection::command(const char* sql)
+{
+    if (connectionLost())
+        failLost();
+    ResultPtr result(PQexec(m_conn, sql));
+    if (PQresultStatus(result.get()) == PGRES_COMMAND_OK)
+        return;
+    if (connectionLost())
+        failLost();
+    bool compile = false;
+    throw EngineFailure{mapPostgresError(result.get(), false, QString(), {}, &compile), compile};
+}
+
+// ---------------------------------------------------------------- statements
+
+int PostgresConnection::Rewritten::toLayer(int position) const
+{
+    std::pair<int, int> best{0, 0};
+    for (const auto& start : starts) {
+        if (start.first > position)
+            break;
+        best = start;
+    }
+    return best.second + (position - best.first);
+}
+
+void PostgresConnection::syncClock()
+{
+    // SYSDATE reads the server's clock, unless the program's clock is fixed (tests).
+    const QDateTime now = Clock::now();
+    const bool fixed = std::abs(now.msecsTo(QDateTime::currentDateTime())) > 1000;
+    const QString wanted = fixed ? now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+    if (wanted == m_clockSent)
+        return;
+    const QByteArray value = wanted.toUtf8();
+    const char* values[] = {value.constData()};
+    ResultPtr result(PQexecParams(m_conn, "SELECT set_config('kalmor.now', $1, false)", 1, nullptr, values,
+                                  nullptr, nullptr, 0));
+    if (PQresultStatus(result.get()) == PGRES_TUPLES_OK)
+        m_clockSent = wanted;
+}
+
+EngineResult PostgresConnection::drv_execute(const QString& sql, const BindValues& binds, bool dml)
+{
+    if (connectionLost())
+        failLost();
+    syncClock();
+    return run(sql, binds, dml);
+}
+
+EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds, bool dml)
+{
+    // :NAME markers -> $n (one number per name), keeping where each piece came from.
+    Rewritten rw;
+    bool returnsIdentity = false;
+    bool hasValues = false, hasSelect = false, hasReturning = false;
+    const std::vector<SqlToken> tokens = tokenizeSql(sql);
+    auto solidAfter = [&](std::size_t i) {
+        for (++i; i < tokens.size(); ++i)
+            if (!tokens[i].isBlank())
+                return i;
+        return tokens.size();
+    };
+    auto solidBefore = [&](std::size_t i) {
+        while (i-- > 0)
+            if (!tokens[i].isBlank())
+                return i;
+        return tokens.size();
+    };
+    // What a ")" closes: 0 a plain parenthesis, 1 a concatenation, 2 a subquery in FROM.
+    std::vector<int> closes;
+    int derived = 0;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const SqlToken& token = tokens[i];
+        rw.starts.emplace_back(int(rw.text.size()), token.start);
+        if (token.kind == SqlToken::Kind::Bind) {
+            const QString name = token.text.mid(1).toString().toUpper();
+            const bool bound = std::any_of(binds.begin(), binds.end(), [&](const auto& b) { return b.first == name; });
+            if (!bound) {
+                ServerError error = ServerError::oracle(1008, QStringLiteral("not all variables bound"), token.start);
+                throw EngineFailure{error, true};
+            }
+            qsizetype index = rw.names.indexOf(name);
+            if (index < 0) {
+                rw.names << name;
+                index = rw.names.size() - 1;
+            }
+            rw.text += QLatin1Char('$') + QString::number(index + 1);
+            continue;
+        }
+        const std::size_t next = solidAfter(i);
+        // Oracle concatenation (NULL reads as the empty text, an empty result is NULL)
+        // is the server's concat(), which takes values of any type.
+        if (token.isWord("ORA_CONCAT") && next < tokens.size() && tokens[next].isOp("(")) {
+            rw.text += QStringLiteral("NULLIF(CONCAT(");
+            closes.push_back(1);
+            i = next;
+            continue;
+        }
+        if (token.isOp("(")) {
+            const std::size_t before = solidBefore(i);
+            const bool subquery = before < tokens.size() && (tokens[before].isWord("FROM") || tokens[before].isWord("JOIN"))
+                && next < tokens.size() && (tokens[next].isWord("SELECT") || tokens[next].isWord("WITH"));
+            closes.push_back(subquery ? 2 : 0);
+        } else if (token.isOp(")") && !closes.empty()) {
+            const int kind = closes.back();
+            closes.pop_back();
+            if (kind == 1) {
+                rw.text += QStringLiteral("), '')");
+                continue;
+            }
+            if (kind == 2) {
+                // Oracle names a subquery in FROM only when it wants to; the server always.
+                static const char* const following[] = {"WHERE", "GROUP", "ORDER", "UNION", "JOIN", "ON", "LIMIT",
+                    "HAVING", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "MINUS", "INTERSECT", "EXCEPT", "FETCH",
+                    "OFFSET", "FOR", "WINDOW", "NATURAL", "CONNECT", "START", "USING"};
+                bool named = next < tokens.size()
+                    && (tokens[next].kind == SqlToken::Kind::Word || tokens[next].kind == SqlToken::Kind::QuotedName);
+                for (const char* word : following)
+                    named = named && !tokens[next].isWord(word);
+                rw.text += token.text;
+                if (!named)
+                    rw.text += QStringLiteral(" ORA_DERIVED_%1").arg(++derived);
+                continue;
+            }
+        }
+        hasValues = hasValues || token.isWord("VALUES") || token.isWord("DEFAULT");
+        hasSelect = hasSelect || token.isWord("SELECT");
+        hasReturning = hasReturning || token.isWord("RETURNING");
+        rw.text += token.text;
+    }
+    const QString verb = upperFirstWord(sql);
+    // A row written here is found again by its identity (result sets that add or edit rows).
+    const bool identityUpdate = verb == QLatin1String("UPDATE") && sql.endsWith(drv_identityCondition());
+    if (!hasReturning && ((verb == QLatin1String("INSERT") && hasValues && !hasSelect) || identityUpdate)) {
+        rw.text += QStringLiteral(" RETURNING ") + kIdentityValue;
+        returnsIdentity = true;
+    }
+
+    std::vector<ParameterValue> parameters;
+    QString movedFrom;
+    for (const QString& name : rw.names) {
+        QVariant value = std::find_if(binds.begin(), binds.end(), [&](const auto& b) { return b.first == name; })->second;
+        if (name == QLatin1String("ORA_ROWID")) {
+            // Follow a row moved by our own updates.
+            QString identity = value.toString();
+            for (auto moved = m_moved.find(identity); moved != m_moved.end(); moved = m_moved.find(identity))
+                identity = moved->second;
+            value = identity;
+            movedFrom = identity;
+        }
+        parameters.push_back(parameterOf(value));
+    }
+
+    const bool guard = drv_inTransaction();
+    ResultPtr result;
+    const QByteArray text = rw.text.toUtf8();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::vector<Oid> types;
+        std::vector<const char*> values;
+        std::vector<int> lengths, formats;
+        for (const ParameterValue& p : parameters) {
+            types.push_back(p.type);
+            values.push_back(p.null ? nullptr : p.bytes.constData());
+            lengths.push_back(int(p.bytes.size()));
+            formats.push_back(p.binary ? 1 : 0);
+        }
+        if (guard)
+            command("SAVEPOINT ora_stmt");
+        result.reset(PQexecParams(m_conn, text.constData(), int(parameters.size()), types.data(), values.data(),
+                                  lengths.data(), formats.data(), 0));
+        const ExecStatusType status = PQresultStatus(result.get());
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+            if (guard)
+                command("RELEASE SAVEPOINT ora_stmt");
+            break;
+        }
+        if (connectionLost())
+            failLost();
+        if (guard) {
+            command("ROLLBACK TO SAVEPOINT ora_stmt");
+            command("RELEASE SAVEPOINT ora_stmt");
+        }
+        // A value whose type its place does not tell (select :X from dual) is text.
+        const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
+        const bool indeterminate = state && qstrcmp(state, "42P18") == 0;
+        bool retry = false;
+        for (ParameterValue& p : parameters)
+            if (indeterminate && p.type == 0) {
+                p.type = kText;
+                retry = true;
+            }
+        if (!retry || attempt == 1)
+            fail(result.get(), dml, verb, rw);
+    }
+
+    PGresult* r = result.get();
+    EngineResult out;
+    out.changes = dml ? QByteArray(PQcmdTuples(r)).toLongLong() : 0;
+    if (returnsIdentity) {
+        const int rows = PQntuples(r);
+        if (rows > 0) {
+            const QString identity = QString::fromLatin1(PQgetvalue(r, rows - 1, 0));
+            if (identityUpdate)
+                m_moved[movedFrom] = identity;
+            else
+                m_lastIdentity = identity;
+        }
+        return out;
+    }
+    const int columns = PQnfields(r);
+    const int rows = PQntuples(r);
+    if (m_replyType != 0 && columns == 1 && PQftype(r, 0) == m_replyType && rows > 0 && !PQgetisnull(r, 0, 0)) {
+        // A procedure answering through an application error after its work: the work is
+        // kept, as the suite's procedures keep it on Oracle.
+        const QString reply = compositeField(QString::fromUtf8(PQgetvalue(r, 0, 0)));
+        if (drv_inTransaction() && m_savepoints == 0) {
+            command("COMMIT");
+            command("BEGIN");
+        }
+        ServerError error;
+        error.number = reply.startsWith(QLatin1String("ORA-")) ? reply.mid(4, 5).toInt() : 20000;
+        error.text = reply;
+        throw EngineFailure{error};
+    }
+    out.columns.reserve(columns);
+    for (int c = 0; c < columns; ++c) {
+        EngineColumn column;
+        column.name = QString::fromUtf8(PQfname(r, c));
+        column.declaredType = declaredTypeOf(PQftype(r, c));
+        const Column origin = originOf(PQftable(r, c), PQftablecol(r, c));
+        column.originTable = origin.table;
+        column.originColumn = origin.name;
+        out.columns.push_back(column);
+    }
+    out.rows.reserve(rows);
+    for (int i = 0; i < rows; ++i) {
+        std::vector<QVariant> row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row.push_back(readValue(r, i, c));
+        out.rows.push_back(std::move(row));
+    }
+    return out;
+}
+
+void PostgresConnection::fail(PGresult* result, bool dml, const QString& verb, const Rewritten& text)
+{
+    bool compile = false;
+    ServerError error = mapPostgresError(result, dml, verb,
+                                         [this](const QString& name) { return functionExists(name); }, &compile);
+    error.position = error.position > 0 ? text.toLayer(error.position) : 0;
+    throw EngineFailure{error, compile};
+}
+
+bool PostgresConnection::functionExists(const QString& name)
+{
+    const QByteArray value = name.toLower().toUtf8();
+    const char* values[] = {value.constData()};
+    ResultPtr result(PQexecParams(m_conn, "SELECT 1 FROM pg_proc WHERE proname = $1 AND pg_function_is_visible(oid)",
+                                  1, nullptr, values, nullptr, nullptr, 0));
+    return PQresultStatus(result.get()) == PGRES_TUPLES_OK && PQntuples(result.get()) > 0;
+}
+
+PostgresConnection::Column PostgresConnection::originOf(unsigned int table, int column)
+{
+    if (table == InvalidOid || column <= 0)
+        return {};
+    if (!m_tableNames.contains(table)) {
+        const QByteArray oid = QByteArray::number(table);
+        const char* values[] = {oid.constData()};
+        ResultPtr result(PQexecParams(m_conn,
+            "SELECT c.relname, a.attnum, a.attname FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
+            "WHERE c.oid = CAST($1 AS oid) AND a.attnum > 0 AND NOT a.attisdropped",
+            1, nullptr, values, nullptr, nullptr, 0));
+        if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+            return {};
+        std::vector<QString> names;
+        for (int i = 0; i < PQntuples(result.get()); ++i) {
+            const int attnum = QByteArray(PQgetvalue(result.get(), i, 1)).toInt();
+            if (attnum >= int(names.size()))
+                names.resize(attnum + 1);
+            names[attnum] = QString::fromUtf8(PQgetvalue(result.get(), i, 2));
+        }
+        m_tableNames.insert(table, PQntuples(result.get()) > 0 ? QString::fromUtf8(PQgetvalue(result.get(), 0, 0)) : QString());
+        m_tableColumns.insert(table, std::move(names));
+    }
+    const std::vector<QString>& names = m_tableColumns[table];
+    if (column >= int(names.size()))
+        return {};
+    return {m_tableNames.value(table), names[column]};
+}
+
+// ---------------------------------------------------------------- transactions
+
+void PostgresConnection::drv_begin()
+{
+    command("BEGIN");
+    m_savepoints = 0;
+}
+
+void PostgresConnection::drv_commit()
+{
+    if (connectionLost())
+        failLost();   // the server has rolled the transaction back: the commit did not happen
+    if (!drv_inTransaction())
+        return;
+    ResultPtr result(PQexec(m_conn, "COMMIT"));
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+        if (connectionLost())
+            failLost();
+        bool compile = false;
+        throw EngineFailure{mapPostgresError(result.get(), true, QStringLiteral("COMMIT"), {}, &compile)};
+    }
+    m_savepoints = 0;
+    if (qstrcmp(PQcmdStatus(result.get()), "ROLLBACK") == 0)
+        throw EngineFailure{ServerError::oracle(2091, QStringLiteral("transaction rolled back"))};
+}
+
+void PostgresConnection::drv_rollback()
+{
+    m_savepoints = 0;
+    m_clockSent = QStringLiteral("?");   // settings made inside the transaction are undone
+    if (connectionLost() || !drv_inTransaction())
+        return;   // a lost connection's transaction was rolled back by the server
+    ResultPtr result(PQexec(m_conn, "ROLLBACK"));
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK && !connectionLost()) {
+        bool compile = false;
+        throw EngineFailure{mapPostgresError(result.get(), false, QString(), {}, &compile)};
+    }
+}
+
+void PostgresConnection::drv_savepoint(const QString& name)
+{
+    command(QStringLiteral("SAVEPOINT %1").arg(drv_quoteName(name)).toUtf8().constData());
+    ++m_savepoints;
+}
+
+void PostgresConnection::drv_rollbackToSavepoint(const QString& name)
+{
+    m_clockSent = QStringLiteral("?");
+    command(QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(drv_quoteName(name)).toUtf8().constData());
+    drv_releaseSavepoint(name);
+}
+
+void PostgresConnection::drv_releaseSavepoint(const QString& name)
+{
+    command(QStringLiteral("RELEASE SAVEPOINT %1").arg(drv_quoteName(name)).toUtf8().constData());
+    if (m_savepoints > 0)
+        --m_savepoints;
+}
+
+bool PostgresConnection::drv_inTransaction() const
+{
+    if (connectionLost())
+        return false;
+    const PGTransactionStatusType status = PQtransactionStatus(m_conn);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+}
+
+// ---------------------------------------------------------------- session objects
+
+bool PostgresConnection::drv_isParameterlessFunction(const QString& upperName) const
+{
+    return m_parameterless.contains(upperName);
+}
+
+void PostgresConnection::drv_setNlsParameter(const QString& name, const QString& value)
+{
+    // Kept as a setting of the session that the schema's views and functions read.
+    if (connectionLost())
+        return;
+    const QByteArray key = (QStringLiteral("kalmor.") + name.toLower()).toUtf8();
+    const QByteArray text = value.toUtf8();
+    const char* values[] = {key.constData(), text.constData()};
+    ResultPtr result(PQexecParams(m_conn, "SELECT set_config($1, $2, false)", 2, nullptr, values, nullptr, nullptr, 0));
+}
+
+QString PostgresConnection::drv_identitySelectItem(const QString& qualifier) const
+{
+    return QStringLiteral("CAST(%1.ctid AS text) || '/' || CAST(%1.xmin AS text) AS \"ORA$ROWID\"").arg(qualifier);
+}
+
+QString PostgresConnection::drv_identityCondition() const
+{
+    return QStringLiteral("ctid = CAST(split_part(:ORA_ROWID, '/', 1) AS tid) AND CAST(xmin AS text) = split_part(:ORA_ROWID, '/', 2)");
+}
+
+QString PostgresConnection::drv_quoteName(const QString& name) const
+{
+    // The program writes names unquoted, which the server folds to lower case.
+    return QLatin1Char('"') + name.toLower().replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+} // namespace kalmor::db::postgres

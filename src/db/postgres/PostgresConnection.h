@@ -1,0 +1,115 @@
+#pragma once
+// The PostgreSQL engine: one libpq connection to a server, authenticated by the server's
+// own roles, running the statements the layer's translator produces.
+//
+// What the engine relies on in the database (schema/postgres/00-oracle.sql): the view
+// DUAL, the Oracle functions under their names (ora_nextval, ora_currval, ora_userenv,
+// sysdate, decode, nvl, instr, trunc(date), to_char(date), to_number), the views
+// "v$version", "v$nls_parameters" and USER_TAB_COLUMNS, and the type ORA_REPLY.
+//
+// Oracle behaviour kept here rather than in the server:
+// - a failed statement inside a transaction undoes only itself (a savepoint per statement),
+//   never the whole transaction as PostgreSQL would;
+// - a row's identity is its physical place plus the transaction that wrote it
+//   ("ctid/xmin"), so a place reused by another row is never taken for the old one; our
+//   own UPDATE moves a row, and the engine follows it;
+// - a function returning ORA_REPLY answers through the application error it carries,
+//   after its work is committed (the suite's procedures that register something and reply
+//   with an error, as an autonomous transaction would on Oracle);
+// - a lost connection (server stopped, session killed) reads ORA-03113 once and ORA-03114
+//   afterwards; the server has already rolled the transaction back.
+
+#include "db/EngineConnection.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+
+struct pg_conn;
+struct pg_result;
+
+namespace kalmor::db::postgres {
+
+class PostgresConnection final : public EngineConnection {
+public:
+    // address: a libpq connection string or postgresql:// address; user and password
+    // override whatever it names. Throws EngineFailure: 1017 refused logon, 1034 server
+    // not reachable or database missing.
+    PostgresConnection(const QString& address, const QString& user, const QString& password,
+                       SessionContext* context);
+    ~PostgresConnection() override;
+
+    pg_conn* handle() const { return m_conn; }
+
+protected:
+    EngineResult drv_execute(const QString& sql, const BindValues& binds, bool dml) override;
+    void drv_begin() override;
+    void drv_commit() override;
+    void drv_rollback() override;
+    void drv_savepoint(const QString& name) override;
+    void drv_rollbackToSavepoint(const QString& name) override;
+    void drv_releaseSavepoint(const QString& name) override;
+    bool drv_inTransaction() const override;
+    void drv_keepSequenceValues() override {}   // PostgreSQL sequences are never rolled back
+    bool drv_isParameterlessFunction(const QString& upperName) const override;
+    void drv_setNlsParameter(const QString& name, const QString& value) override;
+    QString drv_identitySelectItem(const QString& qualifier) const override;
+    QString drv_identityCondition() const override;
+    QVariant drv_lastInsertIdentity() const override { return m_lastIdentity; }
+    QString drv_quoteName(const QString& name) const override;
+
+private:
+    struct Column { QString table; QString name; };
+    // The statement with :NAME markers turned into $n, and where each piece came from.
+    struct Rewritten {
+        QString text;
+        QStringList names;                          // $1, $2, ... by upper-case name
+        std::vector<std::pair<int, int>> starts;    // (start in text, start in the layer's text)
+        int toLayer(int position) const;
+    };
+
+    // Runs a command of the engine itself (no binds); throws EngineFailure.
+    void command(const char* sql);
+    bool connectionLost() const;
+    [[noreturn]] void failLost();
+    [[noreturn]] void fail(pg_result* result, bool dml, const QString& verb, const Rewritten& text);
+    EngineResult run(const QString& sql, const BindValues& binds, bool dml);
+    void syncClock();
+    Column originOf(unsigned int tableOid, int column);
+    bool functionExists(const QString& name);
+
+    pg_conn* m_conn = nullptr;
+    SessionContext* m_context;
+    bool m_lost = false;
+    bool m_lostReported = false;
+    QSet<QString> m_parameterless;
+    unsigned int m_replyType = 0;
+    QVariant m_lastIdentity;
+    std::map<QString, QString> m_moved;      // row identity before our UPDATE -> after
+    QHash<unsigned int, std::vector<QString>> m_tableColumns;   // by table oid: attnum -> name
+    QHash<unsigned int, QString> m_tableNames;
+    QString m_clockSent;
+    int m_savepoints = 0;   // savepoints the layer holds (blocks inside a transaction)
+};
+
+// The libpq keywords of the address with the account's user and password; exposed for the
+// admin command, which connects to the same servers.
+struct ConnectionKeywords {
+    std::vector<QByteArray> keys, values;
+};
+ConnectionKeywords connectionKeywords(const QString& address, const QString& user, const QString& password);
+
+// Maps a failed result to an Oracle error. `dml`: the statement writes (application
+// errors then come behind ORA-00604, as from a trigger); `verb`: the first word of the
+// statement, upper case; `functionExists` tells a wrong argument list from an unknown
+// function. The position is left in the engine text (1-based server position - 1).
+ServerError mapPostgresError(pg_result* result, bool dml, const QString& verb,
+                             const std::function<bool(const QString&)>& functionExists, bool* compile);
+// Maps a failed connection attempt (text of PQerrorMessage) to 1017 or 1034.
+ServerError mapConnectError(const QString& message);
+
+} // namespace kalmor::db::postgres
