@@ -493,6 +493,25 @@ private slots:
         QCOMPARE(ldLovGetValue(slot, 2), QStringLiteral("E4"));
     }
 
+    // Guards against a null in one displayed column blanking the whole line of several
+    // columns (the text joined with a null keeps the other columns).
+    void nullColumnKeepsTheRestOfTheLine()
+    {
+        qint16 slot = -1;
+        ldLovPrepare(QStringLiteral("MUN2"), QString(), 0, QStringLiteral("COR_ESTABELECIMENTO EST"), QString(), slot);
+        ldLovAddColumn(slot, 1, QStringLiteral("EST.EST_CODIGO"), 5, QStringLiteral("Cód."));
+        ldLovAddColumn(slot, 2, QStringLiteral("EST.MUNICIPIO"), 30, QStringLiteral("Município"));
+        QStringList lines;
+        Script script([&](frmldLOV& w) {
+            for (int i = 0; i < w.listCount(); ++i)
+                lines << w.listText(i);
+            QTest::keyClick(w.lstLOV, Qt::Key_Escape);
+        });
+        QVERIFY(!ldLovShow(slot, QString(), QString()));
+        QVERIFY2(script.problem().isEmpty(), qPrintable(script.problem()));
+        QVERIFY2(lines.contains(QStringLiteral("E4").leftJustified(5) + "   "), qPrintable(lines.join(u'|')));
+    }
+
     // Guards against the display string of several columns not lining up, and a date
     // coming back in any form other than DD-MM-YYYY.
     void severalColumnsWithADate()
