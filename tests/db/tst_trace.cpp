@@ -1,0 +1,108 @@
+// The SQL trace of a session: passwords masked, and a trace file that cannot be written
+// never stops the program's statements.
+
+#include "DbTestDatabase.h"
+#include "TestPlaces.h"
+#include "db/PasswordMask.h"
+#include "util/VbError.h"
+
+#include <QDir>
+#include <QtTest>
+
+using namespace kalmor;
+
+class TestTrace : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { test::addEngines(); }
+
+    void passwordsAreMasked_data();
+    void passwordsAreMasked();
+    void traceFileHoldsNoPassword();
+    void fullDiskForTheTrace();
+};
+
+void TestTrace::passwordsAreMasked_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("expected");
+    const QString m = db::passwordMask();
+    QTest::newRow("user connection")
+        << "BEGIN TVK_CONECTA_USUARIO('DEMO','s3cr3t', 'TARVIS', '', '', 'PC01');END;"
+        << "BEGIN TVK_CONECTA_USUARIO('DEMO','" + m + "', 'TARVIS', '', '', 'PC01');END;";
+    QTest::newRow("as the engine runs it")
+        << "SELECT TVK_CONECTA_USUARIO('DEMO','it''s', 'TARVIS', NULL, NULL, 'PC01')"
+        << "SELECT TVK_CONECTA_USUARIO('DEMO','" + m + "', 'TARVIS', NULL, NULL, 'PC01')";
+    QTest::newRow("password check")
+        << "Declare return_value Boolean; Begin return_value := TVK_VALIDA_SENHA ('DEMO','Nova123'); End;"
+        << "Declare return_value Boolean; Begin return_value := TVK_VALIDA_SENHA ('DEMO','" + m + "'); End;";
+    QTest::newRow("password change")
+        << "Update tvk_usuario set senha ='Nova123', IND_SENHA_ATIVA= 'S'Where usu_codigo ='DEMO'"
+        << "Update tvk_usuario set senha ='" + m + "', IND_SENHA_ATIVA= 'S'Where usu_codigo ='DEMO'";
+    QTest::newRow("forbidden words")
+        << "select count(1) from TVK_CAD_DOMINIO_SENHA where instr('Nova123', dominio) > 0"
+        << "select count(1) from TVK_CAD_DOMINIO_SENHA where instr('" + m + "', dominio) > 0";
+    QTest::newRow("connect text") << "KALMOR/segredo@demo" << "KALMOR/" + m + "@demo";
+    QTest::newRow("bound values hold nothing to mask")
+        << "BEGIN TVK_CONECTA_USUARIO(:C1, :C2, 'TARVIS', '', '', 'PC01');END;"
+        << "BEGIN TVK_CONECTA_USUARIO(:C1, :C2, 'TARVIS', '', '', 'PC01');END;";
+    QTest::newRow("reading the column") << "Select senha from tvk_usuario where rownum = 1"
+                                        << "Select senha from tvk_usuario where rownum = 1";
+    QTest::newRow("instr elsewhere") << "select instr('abc', 'b') from dual" << "select instr('abc', 'b') from dual";
+    QTest::newRow("division") << "select 10/2 from dual" << "select 10/2 from dual";
+}
+
+void TestTrace::passwordsAreMasked()
+{
+    // Guards against a password reaching a written text in the clear, and against
+    // masking texts that hold none.
+    QFETCH(QString, statement);
+    QFETCH(QString, expected);
+    QCOMPARE(db::MaskPasswords(statement), expected);
+}
+
+void TestTrace::traceFileHoldsNoPassword()
+{
+    // Guards against the trace writing the program's statement, or the engine's
+    // rewriting of it, with the password in the clear.
+    test::TestPlaces places;
+    test::DbTestDatabase fixture;
+    auto database = fixture.open();
+    database->DbExecuteSQL(QStringLiteral("alter session set sql_trace = True"));
+    QVERIFY_THROWS_EXCEPTION(VbError, database->DbExecuteSQL(QStringLiteral(
+        "BEGIN TVK_CONECTA_USUARIO('DEMO','s3cr3t', 'TARVIS', '', '', 'PC01');END;")));
+    QVERIFY_THROWS_EXCEPTION(VbError, database->DbExecuteSQL(QStringLiteral(
+        "Update tvk_usuario set senha ='Nova123', IND_SENHA_ATIVA= 'S'Where usu_codigo ='DEMO'")));
+    QFile trace(database->traceFilePath());
+    QVERIFY(trace.open(QIODevice::ReadOnly));
+    const QByteArray text = trace.readAll();
+    QVERIFY(text.contains("TVK_CONECTA_USUARIO('DEMO','" + db::passwordMask().toUtf8()));
+    QVERIFY(!text.contains("s3cr3t"));
+    QVERIFY(!text.contains("Nova123"));
+}
+
+void TestTrace::fullDiskForTheTrace()
+{
+    // Guards against a full disk turning every statement into a failure, or switching
+    // the trace on without saying that it cannot be written.
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full on this system");
+    test::TestPlaces places;
+    test::DbTestDatabase fixture;
+    auto database = fixture.open();
+    const qint64 sid = test::DbTestDatabase::selectValue(*database, "select userenv('sessionid') from dual").toLongLong();
+    const QString folder = QDir(places.profileFolder()).filePath(QStringLiteral("trace"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::link(QStringLiteral("/dev/full"), QDir(folder).filePath(QStringLiteral("kalmor_%1.trc").arg(sid))));
+    try {
+        database->DbExecuteSQL(QStringLiteral("alter session set sql_trace = true"));
+        QFAIL("the trace was switched on");
+    } catch (const VbError& error) {
+        QVERIFY(error.description().contains(QLatin1String("cannot write the trace file")));
+    }
+    QVERIFY(database->traceFilePath().isEmpty());
+    QCOMPARE(test::DbTestDatabase::selectValue(*database, "select count(*) from OBR_OBR_EST").toLongLong(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestTrace)
+#include "tst_trace.moc"
