@@ -88,6 +88,8 @@ private slots:
     void sqlTraceSwitchedOnByCommandLine();
     void secondCopyGoesOnWhenUserSaysYes();
     void mainStopsVisiblyWithSessionOpen();
+    void windowWithoutSessionOpensAndReleasesOne();
+    void unloadingMainWindowEndsOnlyWhenLaunchedFromMenu();
 
 private:
     std::unique_ptr<StartupFixture> f;
@@ -535,6 +537,42 @@ void tst_Startup::mainStopsVisiblyWithSessionOpen()
     QVERIFY((*ui)->last().box.text.startsWith(QStringLiteral("Sessão aberta com o banco de dados demo como KALMOR.")));
     QVERIFY(!OraDatabase());
     QCOMPARE(f->connections(), before);
+}
+
+void tst_Startup::windowWithoutSessionOpensAndReleasesOne()
+{
+    // Guards against a window that found no session asking for the account again, or
+    // leaving its temporary session open.
+    QVERIFY(f->startUp(kGuardOk + QLatin1Char(' ') + kDemoAccount + QLatin1Char(' ') + kDemoUser));
+    ReleaseTemporarySession();
+    QVERIFY(!OraDatabase());
+    EnsureSession();
+    QVERIFY(OraDatabase());
+    QVERIFY((*ui)->shown().isEmpty());
+    ReleaseTemporarySession();
+    QVERIFY(!OraDatabase());
+    QVERIFY(!programHasEnded());
+}
+
+void tst_Startup::unloadingMainWindowEndsOnlyWhenLaunchedFromMenu()
+{
+    // Guards against the main window's unload ending a program the menu did not start, or
+    // ending a menu-started one with its session left open.
+    QVERIFY(f->startUp(kGuardOk + QLatin1Char(' ') + kDemoAccount + QLatin1Char(' ') + kDemoUser));
+    setSegParameter(QString());
+    EndIfLaunchedFromMenu();
+    QVERIFY(!programHasEnded());
+    QVERIFY(OraDatabase());
+
+    setSegParameter(QStringLiteral("SSSSS07"));
+    bool unwound = false;
+    try {
+        EndIfLaunchedFromMenu();
+    } catch (const ProgramEnded&) {
+        unwound = true;
+    }
+    QVERIFY(unwound);
+    QVERIFY(!OraDatabase());
 }
 
 QTEST_MAIN(tst_Startup)
