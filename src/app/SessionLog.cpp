@@ -1,6 +1,6 @@
 #include "app/SessionLog.h"
 
-#include "app/PasswordMask.h"
+#include "db/PasswordMask.h"
 #include "platform/Codepage.h"
 #include "platform/Places.h"
 #include "util/Clock.h"
@@ -30,7 +30,7 @@ void writeLine(const QString& text)
     if (!g_file)
         return;
     const QString line = QStringLiteral("(") + SessionLogTimer(Clock::now().time(), QLocale::system())
-                         + QStringLiteral(") - ") + MaskPasswords(text) + QStringLiteral("\r\n");
+                         + QStringLiteral(") - ") + db::MaskPasswords(text) + QStringLiteral("\r\n");
     const QByteArray bytes = Codepage::toWindows1252(line);
     // Flushed at once, so a run that stops abruptly keeps every line written so far.
     if (g_file->write(bytes) != bytes.size() || !g_file->flush())

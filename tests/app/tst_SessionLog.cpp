@@ -1,7 +1,6 @@
 // The session log: exact lines with a fixed clock and a Brazilian locale, runs appended,
 // nothing written without LOG, and passwords kept out of the file.
 
-#include "app/PasswordMask.h"
 #include "app/SessionLog.h"
 #include "platform/Places.h"
 #include "util/Clock.h"
@@ -130,44 +129,6 @@ private slots:
         QFETCH(QString, locale);
         QFETCH(QString, expected);
         QCOMPARE(SessionLogTimer(time, QLocale(locale)), expected);
-    }
-
-    void passwordsAreMasked_data()
-    {
-        QTest::addColumn<QString>("statement");
-        QTest::addColumn<QString>("expected");
-        const QString m = passwordMask();
-        QTest::newRow("user connection")
-            << "BEGIN TVK_CONECTA_USUARIO('DEMO','s3cr3t', 'TARVIS', '', '', 'PC01');END;"
-            << "BEGIN TVK_CONECTA_USUARIO('DEMO','" + m + "', 'TARVIS', '', '', 'PC01');END;";
-        QTest::newRow("older user connection")
-            << "Begin TVK_CONECTA_USUARIO('DEMO','it''s', 'TARVIS'); End;"
-            << "Begin TVK_CONECTA_USUARIO('DEMO','" + m + "', 'TARVIS'); End;";
-        QTest::newRow("password check")
-            << "Declare return_value Boolean; Begin return_value := TVK_VALIDA_SENHA ('DEMO','Nova123'); End;"
-            << "Declare return_value Boolean; Begin return_value := TVK_VALIDA_SENHA ('DEMO','" + m + "'); End;";
-        QTest::newRow("password change")
-            << "Update tvk_usuario set senha ='Nova123', IND_SENHA_ATIVA= 'S'Where usu_codigo ='DEMO'"
-            << "Update tvk_usuario set senha ='" + m + "', IND_SENHA_ATIVA= 'S'Where usu_codigo ='DEMO'";
-        QTest::newRow("forbidden words")
-            << "select count(1) from TVK_CAD_DOMINIO_SENHA where instr('Nova123', dominio) > 0"
-            << "select count(1) from TVK_CAD_DOMINIO_SENHA where instr('" + m + "', dominio) > 0";
-        QTest::newRow("connect text") << "KALMOR/segredo@demo" << "KALMOR/" + m + "@demo";
-        QTest::newRow("no password")
-            << "Select senha from tvk_usuario where rownum = 1"
-            << "Select senha from tvk_usuario where rownum = 1";
-        QTest::newRow("instr elsewhere") << "select instr('abc', 'b') from dual"
-                                         << "select instr('abc', 'b') from dual";
-        QTest::newRow("division") << "select 10/2 from dual" << "select 10/2 from dual";
-    }
-
-    void passwordsAreMasked()
-    {
-        // Guards against a password reaching the log in the clear, and against masking
-        // texts that hold none.
-        QFETCH(QString, statement);
-        QFETCH(QString, expected);
-        QCOMPARE(MaskPasswords(statement), expected);
     }
 
     void logNeverHoldsThePassword()

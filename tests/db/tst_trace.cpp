@@ -30,6 +30,9 @@ void TestTrace::passwordsAreMasked_data()
     QTest::newRow("user connection")
         << "BEGIN TVK_CONECTA_USUARIO('DEMO','s3cr3t', 'TARVIS', '', '', 'PC01');END;"
         << "BEGIN TVK_CONECTA_USUARIO('DEMO','" + m + "', 'TARVIS', '', '', 'PC01');END;";
+    QTest::newRow("older user connection, quote in the password")
+        << "Begin TVK_CONECTA_USUARIO('DEMO','it''s', 'TARVIS'); End;"
+        << "Begin TVK_CONECTA_USUARIO('DEMO','" + m + "', 'TARVIS'); End;";
     QTest::newRow("as the engine runs it")
         << "SELECT TVK_CONECTA_USUARIO('DEMO','it''s', 'TARVIS', NULL, NULL, 'PC01')"
         << "SELECT TVK_CONECTA_USUARIO('DEMO','" + m + "', 'TARVIS', NULL, NULL, 'PC01')";
