@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <cstdio>
 #include <iostream>
@@ -24,7 +26,7 @@ namespace kalmor::admin {
 namespace {
 
 const char* const kUsage =
-    "uso:\n"
+    "uso (PATH: arquivo SQLite, ou endereço postgresql://... de um servidor PostgreSQL):\n"
     "  kalmor-db create PATH\n"
     "  kalmor-db add-account PATH USER\n"
     "  kalmor-db add-user PATH CODE [--name NAME] [--db-account USER] [--change-password]\n"
@@ -112,6 +114,17 @@ QString password(const char* variable, const QString& prompt, QTextStream& err)
     return typed;
 }
 
+// An address as it may be printed: without a password.
+QString serverName(const QString& address)
+{
+    QUrl url(address);
+    url.setPassword(QString());
+    QUrlQuery query(url);
+    query.removeAllQueryItems(QStringLiteral("password"));
+    url.setQuery(query);
+    return url.toString();
+}
+
 void printCounts(QTextStream& out, const SeedCounts& c)
 {
     out << "pessoas: " << c.persons << "\n"
@@ -133,13 +146,19 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
     if (command == u"create") {
         const Parsed p = parse(rest, {}, {});
         requirePositional(p, 1, 1);
-        createSuiteDatabase(p.positional[0]);
+        if (isServerAddress(p.positional[0]))
+            createServerDatabase(p.positional[0]);
+        else
+            createSuiteDatabase(p.positional[0]);
         out << "banco criado: " << p.positional[0] << "\n";
     } else if (command == u"add-account") {
         const Parsed p = parse(rest, {}, {});
         requirePositional(p, 2, 2);
         const QString secret = password("KALMOR_DB_PASSWORD", QStringLiteral("Senha da conta %1: ").arg(p.positional[1]), err);
-        db::sqlite::addAccount(p.positional[0], p.positional[1], secret);
+        if (isServerAddress(p.positional[0]))
+            addServerAccount(p.positional[0], p.positional[1], secret);
+        else
+            db::sqlite::addAccount(p.positional[0], p.positional[1], secret);
         out << "conta criada: " << p.positional[1].toUpper() << "\n";
     } else if (command == u"add-user") {
         const Parsed p = parse(rest, {QStringLiteral("--name"), QStringLiteral("--db-account")},
@@ -179,12 +198,13 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
             DemoSetup setup;
             setup.path = p.positional.isEmpty() ? db::DatabaseLocation::demoDatabasePath() : p.positional[0];
             setup.size = size;
-            QDir().mkpath(QFileInfo(setup.path).absolutePath());
+            if (!isServerAddress(setup.path))
+                QDir().mkpath(QFileInfo(setup.path).absolutePath());
             setup.accountPassword = password("KALMOR_DB_PASSWORD", QStringLiteral("Senha da conta KALMOR: "), err);
             setup.userPassword = password("KALMOR_USER_PASSWORD", QStringLiteral("Senha dos usuários de demonstração: "), err);
             timer.start();
             const DemoCredentials c = createDemoDatabase(setup);
-            out << "banco de demonstração: " << setup.path << "\n"
+            out << "banco de demonstração: " << (isServerAddress(setup.path) ? serverName(setup.path) : setup.path) << "\n"
                 << "conta do banco: " << c.account << " (senha de KALMOR_DB_PASSWORD)\n"
                 << "usuários do sistema: " << c.suiteUsers.join(QStringLiteral(", "))
                 << " (senha de KALMOR_USER_PASSWORD)\n";

@@ -8,6 +8,11 @@
 //   kalmor-db seed PATH [--establishments N] [--obligations M]
 //   kalmor-db demo [PATH] [--establishments N] [--obligations M]
 //
+// PATH is an SQLite file or, for create, add-account, seed and demo, a postgresql://
+// address of a database on a PostgreSQL server (its account creates the database when
+// missing, the roles and the objects; libpq's own PGPASSWORD or password file may give its
+// password).
+//
 // Passwords are never arguments: a database account's comes from KALMOR_DB_PASSWORD, a
 // suite user's from KALMOR_USER_PASSWORD, or, when the variable is not set, it is asked on
 // the terminal without echo (read from standard input when that is not a terminal).

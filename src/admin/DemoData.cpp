@@ -1,5 +1,6 @@
 #include "admin/DemoData.h"
 
+#include "admin/PostgresFile.h"
 #include "admin/SqliteFile.h"
 #include "admin/SuiteUsers.h"
 #include "util/VbError.h"
@@ -138,7 +139,8 @@ QString companyName(int company)
                         : QStringLiteral("Aurora Alimentos Regional %1 Ltda.").arg(company + 1);
 }
 
-void requireEmpty(SqliteFile& file)
+template <typename File>
+void requireEmpty(File& file)
 {
     for (const char* table : {"COR_PESSOA", "COR_ESTABELECIMENTO", "OBR_OBRIGACAO_FISCAL", "OBR_OBR_EST"}) {
         if (file.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toLongLong() > 0)
@@ -147,7 +149,31 @@ void requireEmpty(SqliteFile& file)
     }
 }
 
+// What differs between the engines in the statements of the load.
+struct EngineSql {
+    QString begin;               // a transaction that holds the writes
+    QString now;                 // the current date and time
+    QString keepSequenceAbove;   // OBR_SEQ_GERAL hands out keys above ?1 from now on
+};
+
+const EngineSql kSqliteSql{
+    QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("datetime('now', 'localtime')"),
+    QStringLiteral("UPDATE ORA_SEQUENCES SET LAST_VALUE = max(LAST_VALUE, ?1) WHERE NAME = 'OBR_SEQ_GERAL'")};
+const EngineSql kPostgresSql{
+    QStringLiteral("BEGIN"), QStringLiteral("LOCALTIMESTAMP(0)"),
+    QStringLiteral("SELECT setval('obr_seq_geral', greatest(CAST(?1 AS bigint), "
+                   "(SELECT last_value FROM obr_seq_geral)))")};
+
+template <typename File>
+void seedInto(File& file, const SeedSize& size, const QString& sentPassword, const EngineSql& sql);
+
 } // namespace
+
+bool isServerAddress(const QString& target)
+{
+    return target.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+        || target.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
 
 QStringList demoUserCodes()
 {
@@ -169,16 +195,30 @@ SeedCounts seedDemoData(const QString& path, const SeedSize& size, const QString
         throw VbError(VbErr::Automation, QStringLiteral("Senha dos usuários de demonstração não informada"));
 
     const QString sentPassword = passwordAsSent(path, userPassword);
-    SqliteFile file(path);
-    file.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (isServerAddress(path)) {
+        PostgresFile file(path);
+        seedInto(file, size, sentPassword, kPostgresSql);
+    } else {
+        SqliteFile file(path);
+        seedInto(file, size, sentPassword, kSqliteSql);
+    }
+    return countRows(path);
+}
+
+namespace {
+
+template <typename File>
+void seedInto(File& file, const SeedSize& size, const QString& sentPassword, const EngineSql& sql)
+{
+    file.exec(sql.begin);
     try {
         requireEmpty(file);
 
         // Suite users first: the grants name them.
-        SqliteStatement userExists = file.prepare(QStringLiteral("SELECT 1 FROM TVK_USUARIO WHERE USU_CODIGO = ?1"));
-        SqliteStatement addUser = file.prepare(QStringLiteral(
+        auto userExists = file.prepare(QStringLiteral("SELECT 1 FROM TVK_USUARIO WHERE USU_CODIGO = ?1"));
+        auto addUser = file.prepare(QStringLiteral(
             "INSERT INTO TVK_USUARIO (USU_CODIGO, NOME, SENHA, DH_ULTIMO_LOGIN, IND_SENHA_ATIVA)"
-            " VALUES (?1, ?2, ?3, datetime('now', 'localtime'), ?4)"));
+            " VALUES (?1, ?2, ?3, %1, ?4)").arg(sql.now));
         for (const DemoUser& u : kUsers) {
             const bool exists = userExists.bind(1, QString::fromLatin1(u.code)).next();
             userExists.reset();
@@ -191,14 +231,14 @@ SeedCounts seedDemoData(const QString& path, const SeedSize& size, const QString
             addUser.run();
         }
 
-        SqliteStatement person = file.prepare(QStringLiteral(
+        auto person = file.prepare(QStringLiteral(
             "INSERT INTO COR_PESSOA (PFJ_CODIGO, RAZAO_SOCIAL, MNEMONICO, IND_FISICA_JURIDICA, CPF_CGC)"
             " VALUES (?1, ?2, ?3, 'J', ?4)"));
-        SqliteStatement est = file.prepare(QStringLiteral(
+        auto est = file.prepare(QStringLiteral(
             "INSERT INTO COR_ESTABELECIMENTO (EST_CODIGO, EMP_CODIGO, IND_ESTABELECIMENTO,"
             " IND_MATRIZ_FILIAL, CNPJ, INSCRICAO_ESTADUAL, MUNICIPIO, UF, DT_INICIO_ATIVIDADE)"
             " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"));
-        SqliteStatement grant = file.prepare(QStringLiteral(
+        auto grant = file.prepare(QStringLiteral(
             "INSERT INTO COR_SEG_ESTABELECIMENTO (USU_CODIGO, EST_CODIGO) VALUES (?1, ?2)"));
         const QDate firstDay(2005, 1, 1);
         for (int i = 1; i <= size.establishments; ++i) {
@@ -244,7 +284,7 @@ SeedCounts seedDemoData(const QString& path, const SeedSize& size, const QString
             person.run();
         }
 
-        SqliteStatement obligation = file.prepare(QStringLiteral(
+        auto obligation = file.prepare(QStringLiteral(
             "INSERT INTO OBR_OBRIGACAO_FISCAL (ID, SIGLA, TITULO, ESFERA, PERIODICIDADE) VALUES (?1, ?2, ?3, ?4, ?5)"));
         const int real = int(kObligations.size());
         for (int j = 1; j <= size.obligations; ++j) {
@@ -266,9 +306,9 @@ SeedCounts seedDemoData(const QString& path, const SeedSize& size, const QString
 
         // Links: the head office has every obligation up to 250 (enough to page through
         // the list), each other establishment three of the common ones.
-        SqliteStatement link = file.prepare(QStringLiteral(
+        auto link = file.prepare(QStringLiteral(
             "INSERT INTO OBR_OBR_EST (ID, EST_CODIGO, OBRFIS_ID, DT_INCLUSAO) VALUES (?1, ?2, ?3, '2026-01-02 08:00:00')"));
-        SqliteStatement generated = file.prepare(QStringLiteral(
+        auto generated = file.prepare(QStringLiteral(
             "INSERT INTO OBR_OBRIGACAO_GERADA (ID, OBR_EST_ID, PERIODO, DT_VENCIMENTO, SITUACAO) VALUES (?1, ?2, ?3, ?4, ?5)"));
         qint64 nextId = 0;
         const int common = std::min(size.obligations, 8);
@@ -304,8 +344,7 @@ SeedCounts seedDemoData(const QString& path, const SeedSize& size, const QString
                 ++position;
             }
         }
-        SqliteStatement sequence = file.prepare(QStringLiteral(
-            "UPDATE ORA_SEQUENCES SET LAST_VALUE = max(LAST_VALUE, ?1) WHERE NAME = 'OBR_SEQ_GERAL'"));
+        auto sequence = file.prepare(sql.keepSequenceAbove);
         sequence.bind(1, nextId);
         sequence.run();
 
@@ -321,12 +360,16 @@ SeedCounts seedDemoData(const QString& path, const SeedSize& size, const QString
         }
         throw;
     }
-    return countRows(path);
 }
 
-SeedCounts countRows(const QString& path)
+} // namespace
+
+
+namespace {
+
+template <typename File>
+SeedCounts countIn(File& file)
 {
-    SqliteFile file(path);
     const auto count = [&file](const char* table) {
         return file.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toLongLong();
     };
@@ -339,6 +382,18 @@ SeedCounts countRows(const QString& path)
     c.grants = count("COR_SEG_ESTABELECIMENTO");
     c.users = count("TVK_USUARIO");
     return c;
+}
+
+} // namespace
+
+SeedCounts countRows(const QString& path)
+{
+    if (isServerAddress(path)) {
+        PostgresFile file(path);
+        return countIn(file);
+    }
+    SqliteFile file(path);
+    return countIn(file);
 }
 
 } // namespace kalmor::admin

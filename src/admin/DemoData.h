@@ -37,7 +37,12 @@ QStringList demoUserCodes();
 inline constexpr int kMaxEstablishments = 1000000;
 inline constexpr int kMaxObligations = 100000;
 
-// Loads the demo data into a database made by createSuiteDatabase, in one transaction.
+// Whether a database target names a PostgreSQL server (postgresql://...) rather than an
+// SQLite file path.
+bool isServerAddress(const QString& target);
+
+// Loads the demo data into a database made by createSuiteDatabase (a file path, or a
+// postgresql:// address with an account that may write every table), in one transaction.
 // userPassword is the password of demo users that do not exist yet. Throws VbError 440
 // when the database already holds establishments or obligations, when a size is out of
 // range (establishments 1..kMaxEstablishments, obligations 1..kMaxObligations), or on any

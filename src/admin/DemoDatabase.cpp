@@ -12,6 +12,15 @@ DemoCredentials createDemoDatabase(const DemoSetup& setup)
 {
     if (setup.accountPassword.isEmpty() || setup.userPassword.isEmpty())
         throw VbError(VbErr::Automation, QStringLiteral("Senhas da demonstração não informadas"));
+    if (isServerAddress(setup.path)) {
+        createServerDatabase(setup.path);
+        DemoCredentials credentials;
+        credentials.account = setup.account.toUpper();
+        addServerAccount(setup.path, credentials.account, setup.accountPassword);
+        credentials.counts = seedDemoData(setup.path, setup.size, setup.userPassword);
+        credentials.suiteUsers = demoUserCodes();
+        return credentials;
+    }
     createSuiteDatabase(setup.path);
     try {
         DemoCredentials credentials;

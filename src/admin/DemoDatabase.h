@@ -10,7 +10,7 @@
 namespace kalmor::admin {
 
 struct DemoSetup {
-    QString path;               // the database file to create
+    QString path;               // the database file to create, or a postgresql:// address
     SeedSize size;
     QString account = QStringLiteral("KALMOR"); // the shared database account
     QString accountPassword;    // its password (required)
@@ -24,7 +24,9 @@ struct DemoCredentials {
 };
 
 // Creates setup.path (which must not exist) with everything. Throws VbError 440 on any
-// failure, removing the half-made file.
+// failure, removing the half-made file. On a server (postgresql:// address) the database
+// is created when missing, the account becomes a login role of the server, and a failure
+// leaves what was done (the schema and the data are each one transaction).
 DemoCredentials createDemoDatabase(const DemoSetup& setup);
 
 } // namespace kalmor::admin

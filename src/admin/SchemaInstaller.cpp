@@ -1,6 +1,8 @@
 #include "admin/SchemaInstaller.h"
 
+#include "admin/PostgresFile.h"
 #include "admin/SqliteFile.h"
+#include "db/postgres/PostgresAdmin.h"
 #include "db/sqlite/SqliteAdmin.h"
 #include "util/VbError.h"
 
@@ -10,10 +12,10 @@
 
 namespace kalmor::admin {
 
-QStringList schemaScripts()
+QStringList schemaScripts(const QString& engine)
 {
     QStringList scripts;
-    const QDir dir(QStringLiteral(":/schema/sqlite"));
+    const QDir dir(QStringLiteral(":/schema/") + engine);
     for (const QString& name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
         scripts << dir.filePath(name);
     return scripts;
@@ -49,6 +51,54 @@ void createSuiteDatabase(const QString& path)
                                       QStringLiteral("-journal")})
             QFile::remove(path + suffix);
         throw;
+    }
+}
+
+void createServerDatabase(const QString& address)
+{
+    const QStringList scripts = schemaScripts(QStringLiteral("postgres"));
+    if (scripts.isEmpty())
+        throw VbError(VbErr::Automation, QStringLiteral("Scripts do esquema ausentes do programa"));
+    try {
+        const QString name = db::postgres::PostgresAdmin::databaseOf(address);
+        if (name.isEmpty())
+            throw std::runtime_error("the address names no database");
+        db::postgres::PostgresAdmin server(db::postgres::PostgresAdmin::withDatabase(address, QStringLiteral("postgres")));
+        if (!server.databaseExists(name))
+            server.createDatabase(name);
+    } catch (const std::exception& e) {
+        throw VbError(VbErr::Automation, QStringLiteral("Criação do banco no servidor: %1").arg(QString::fromUtf8(e.what())));
+    }
+    PostgresFile file(address);
+    if (file.scalar(QStringLiteral("SELECT CAST(to_regclass('tvk_usuario') AS text)")).isValid())
+        throw VbError(VbErr::Automation, QStringLiteral("O banco já contém o esquema do sistema"));
+    QString script = QStringLiteral("BEGIN;\n");
+    for (const QString& name : scripts) {
+        QFile f(name);
+        if (!f.open(QIODevice::ReadOnly))
+            throw VbError(VbErr::Automation, QStringLiteral("%1: %2").arg(name, f.errorString()));
+        script += QString::fromUtf8(f.readAll()) + QLatin1Char('\n');
+    }
+    script += QStringLiteral("COMMIT;\n");
+    try {
+        file.exec(script);
+    } catch (const VbError& e) {
+        try {
+            file.exec(QStringLiteral("ROLLBACK"));
+        } catch (const VbError&) {
+        }
+        throw;
+    }
+}
+
+void addServerAccount(const QString& address, const QString& account, const QString& password)
+{
+    try {
+        db::postgres::PostgresAdmin admin(address);
+        admin.ensureRole(account, password);
+        admin.grantSchemaAccess(account);
+    } catch (const std::exception& e) {
+        throw VbError(VbErr::Automation, QStringLiteral("Conta %1: %2").arg(account, QString::fromUtf8(e.what())));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "admin/SuiteUsers.h"
 
+#include "admin/DemoData.h"
+#include "admin/PostgresFile.h"
 #include "admin/SqliteFile.h"
 #include "app/TextScramble.h"
 #include "db/sqlite/SqliteAdmin.h"
@@ -21,7 +23,8 @@ void requireCode(const QString& code)
                           QStringLiteral("Código do usuário inválido: %1").arg(code));
 }
 
-QString asSent(SqliteFile& file, const QString& password)
+template <typename File>
+QString asSent(File& file, const QString& password)
 {
     const QString first = file.scalar(QStringLiteral("SELECT SENHA FROM TVK_USUARIO LIMIT 1")).toString();
     return first.contains(TextScramble::escapeCharacter())
@@ -33,6 +36,10 @@ QString asSent(SqliteFile& file, const QString& password)
 
 QString passwordAsSent(const QString& path, const QString& password)
 {
+    if (isServerAddress(path)) {
+        PostgresFile file(path);
+        return asSent(file, password);
+    }
     SqliteFile file(path);
     return asSent(file, password);
 }

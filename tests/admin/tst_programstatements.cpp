@@ -1,10 +1,12 @@
 // Every statement and block the program runs, as the program writes it, against a real
 // demo database: each must run on the engine and give the value, the row count or the
-// Oracle error the program expects.
+// Oracle error the program expects. Runs on SQLite, and on PostgreSQL when
+// $KALMOR_TEST_PG names a server (a connection string of a role that creates databases).
 
 #include "TestPlaces.h"
 #include "admin/DemoDatabase.h"
 #include "db/Database.h"
+#include "db/postgres/PostgresAdmin.h"
 #include "db/Dynaset.h"
 #include "db/Session.h"
 #include "util/VbError.h"
@@ -17,7 +19,10 @@ using namespace kalmor;
 class TestProgramStatements : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase_data();
     void initTestCase();
+    void init();
+    void cleanupTestCase();
     void statements_data();
     void statements();
 
@@ -25,19 +30,60 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<test::TestPlaces> m_places;
     db::Session m_session;
-    std::unique_ptr<db::Database> m_database;
+    std::map<QString, std::unique_ptr<db::Database>> m_databases;   // by engine
+    db::Database* m_database = nullptr;
+    QString m_serverDatabase;
 };
+
+void TestProgramStatements::initTestCase_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    if (!qEnvironmentVariableIsEmpty("KALMOR_TEST_PG"))
+        QTest::newRow("postgresql") << QStringLiteral("postgresql");
+}
 
 void TestProgramStatements::initTestCase()
 {
     m_places = std::make_unique<test::TestPlaces>();
-    admin::DemoSetup setup;
-    setup.path = m_dir.filePath(QStringLiteral("demo.sqlite"));
-    setup.size = {20, 40};
-    setup.accountPassword = QStringLiteral("segredo");
-    setup.userPassword = QStringLiteral("demo123");
-    admin::createDemoDatabase(setup);
-    m_database = m_session.OpenDatabase(QStringLiteral("sqlite:") + setup.path, QStringLiteral("KALMOR/segredo"), 3);
+}
+
+void TestProgramStatements::init()
+{
+    // One demo database per engine, made when the engine's first row runs; the rows of an
+    // engine then run in order on it, as the program's routines follow each other.
+    QFETCH_GLOBAL(QString, engine);
+    auto& database = m_databases[engine];
+    if (!database) {
+        admin::DemoSetup setup;
+        setup.size = {20, 40};
+        setup.accountPassword = QStringLiteral("segredo");
+        setup.userPassword = QStringLiteral("demo123");
+        QString address;
+        if (engine == QLatin1String("postgresql")) {
+            // Roles belong to the whole server: a name of its own, so that no other test's
+            // password for it changes meanwhile.
+            const QString server = qEnvironmentVariable("KALMOR_TEST_PG");
+            m_serverDatabase = QStringLiteral("kalmor_statements_%1").arg(QCoreApplication::applicationPid());
+            db::postgres::PostgresAdmin(server).dropDatabase(m_serverDatabase);
+            setup.account = QStringLiteral("KALMOR_STATEMENTS");
+            setup.path = db::postgres::PostgresAdmin::addressOf(server, m_serverDatabase, true);
+            address = db::postgres::PostgresAdmin::addressOf(server, m_serverDatabase);
+        } else {
+            setup.path = m_dir.filePath(QStringLiteral("demo.sqlite"));
+            address = QStringLiteral("sqlite:") + setup.path;
+        }
+        admin::createDemoDatabase(setup);
+        database = m_session.OpenDatabase(address, setup.account + QStringLiteral("/segredo"), 3);
+    }
+    m_database = database.get();
+}
+
+void TestProgramStatements::cleanupTestCase()
+{
+    m_databases.clear();
+    if (!m_serverDatabase.isEmpty())
+        db::postgres::PostgresAdmin(qEnvironmentVariable("KALMOR_TEST_PG")).dropDatabase(m_serverDatabase);
 }
 
 void TestProgramStatements::statements_data()

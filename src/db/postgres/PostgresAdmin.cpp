@@ -126,7 +126,7 @@ void PostgresAdmin::grantSchemaAccess(const QString& role)
                   .arg(r));
 }
 
-QString PostgresAdmin::addressOf(const QString& connection, const QString& database)
+QString PostgresAdmin::addressOf(const QString& connection, const QString& database, bool keepAccount)
 {
     char* error = nullptr;
     PQconninfoOption* options = PQconninfoParse(connection.toUtf8().constData(), &error);
@@ -138,7 +138,8 @@ QString PostgresAdmin::addressOf(const QString& connection, const QString& datab
     QUrlQuery query;
     for (PQconninfoOption* o = options; o->keyword; ++o) {
         const QString key = QString::fromLatin1(o->keyword);
-        if (!o->val || key == QLatin1String("user") || key == QLatin1String("password") || key == QLatin1String("dbname"))
+        if (!o->val || key == QLatin1String("dbname")
+            || (!keepAccount && (key == QLatin1String("user") || key == QLatin1String("password"))))
             continue;
         query.addQueryItem(key, QString::fromUtf8(o->val));
     }
@@ -153,6 +154,50 @@ QString PostgresAdmin::addressOf(const QString& connection, const QString& datab
     if (!text.startsWith(QLatin1String("postgresql:///")))
         text.replace(QLatin1String("postgresql:/"), QLatin1String("postgresql:///"));
     return text;
+}
+
+namespace {
+
+// The keywords and values of a connection string or address.
+std::vector<std::pair<QString, QString>> parseConnection(const QString& connection)
+{
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(connection.toUtf8().constData(), &error);
+    if (!options) {
+        const std::string message = error ? std::string(error) : std::string("invalid connection string");
+        PQfreemem(error);
+        throw std::runtime_error(message);
+    }
+    std::vector<std::pair<QString, QString>> out;
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (o->val)
+            out.emplace_back(QString::fromLatin1(o->keyword), QString::fromUtf8(o->val));
+    PQconninfoFree(options);
+    return out;
+}
+
+} // namespace
+
+QString PostgresAdmin::withDatabase(const QString& connection, const QString& database)
+{
+    QStringList parts;
+    auto quoted = [](QString v) {
+        return QLatin1Char('\'') + v.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"))
+             + QLatin1Char('\'');
+    };
+    for (const auto& [key, value] : parseConnection(connection))
+        if (key != QLatin1String("dbname"))
+            parts << key + QLatin1Char('=') + quoted(value);
+    parts << QStringLiteral("dbname=") + quoted(database);
+    return parts.join(QLatin1Char(' '));
+}
+
+QString PostgresAdmin::databaseOf(const QString& connection)
+{
+    for (const auto& [key, value] : parseConnection(connection))
+        if (key == QLatin1String("dbname"))
+            return value;
+    return QString();
 }
 
 } // namespace kalmor::db::postgres

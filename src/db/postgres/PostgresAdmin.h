@@ -36,8 +36,12 @@ public:
     void grantSchemaAccess(const QString& role);
 
     // The postgresql:// address of database `name` on the server of `connection` (host,
-    // port and options kept; no user or password: the program's logon gives those).
-    static QString addressOf(const QString& connection, const QString& database);
+    // port and options kept; no user or password unless keepAccount: the program's logon
+    // gives those).
+    static QString addressOf(const QString& connection, const QString& database, bool keepAccount = false);
+    // The same connection with another database (keyword form); the database it names.
+    static QString withDatabase(const QString& connection, const QString& database);
+    static QString databaseOf(const QString& connection);
 
 private:
     pg_conn* m_conn = nullptr;
