@@ -442,6 +442,13 @@ EngineStatement Translator::translateRange(const QString& text, const std::vecto
                                     .arg(m.text.toString().toUpper(), t.text.toString().toUpper()),
                                 t.start);
                     statement.usesSequence = statement.usesSequence || m.isWord("NEXTVAL");
+                    // Oracle names an unaliased SEQ.NEXTVAL column "NEXTVAL" (the last part
+                    // of a dotted name), which callers read by that name.
+                    const std::size_t after = nextSolid(tokens, member + 1, end);
+                    if (statement.verb == EngineStatement::Verb::Select && depth == 0 && !sawFrom
+                        && (after >= end || tokens[after].isOp(",") || tokens[after].isWord("FROM")))
+                        b.synthetic(QStringLiteral(" AS %1").arg(m.text.toString().toUpper()),
+                                    m.start + m.length);
                     i = member;
                     continue;
                 }

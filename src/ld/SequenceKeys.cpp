@@ -47,9 +47,7 @@ qint32 ldNextIdSeq(const QString& sequenceName)
         db::Database& database = ldDatabase();
         database.LastServerErrReset();
         const auto dynaset = database.DbCreateDynaset(sql, db::DynasetOption::Default);
-        // The statement has the one column NEXTVAL; read by position so that the key does
-        // not depend on how an engine names that column.
-        return toKey(dynaset->Fields(0).Value());
+        return toKey(dynaset->Fields(QStringLiteral("NEXTVAL")).Value());
     });
 }
 

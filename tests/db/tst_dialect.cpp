@@ -21,6 +21,7 @@ private slots:
     void blocksRunStatementByStatement();
     void dottedProcedureNamesAndTextOutsideTheSetPassThrough();
     void sqlTraceWritesTheSessionMarker();
+    void sequenceColumnIsNamedNextval();
 };
 
 void TestDialect::constructs_data()
@@ -55,6 +56,19 @@ void TestDialect::constructs_data()
     QTest::newRow("v$nls_parameters") << "Select value from v$nls_parameters Where parameter = 'NLS_DATE_FORMAT'" << QVariant("DD-MON-RR");
     QTest::newRow("LIKE with bind and ||") << "select count(*) from OBR_OBRIGACAO_FISCAL OBRFIS where OBRFIS.SIGLA LIKE :C1 || '%'" << QVariant(qint64(1));
     Clock::setFixedNow(fixed);
+}
+
+void TestDialect::sequenceColumnIsNamedNextval()
+{
+    // Guards against the key routine failing to find the field "NEXTVAL" because the
+    // column carried the engine's rewritten expression as its name.
+    test::DbTestDatabase fixture;
+    auto database = fixture.open();
+    auto set = database->DbCreateDynaset(QStringLiteral("SELECT OBR_SEQ_GERAL.nextval from sys.dual"), 0);
+    const qint64 first = set->Fields(QStringLiteral("NEXTVAL")).Value().toLongLong();
+    auto aliased = database->DbCreateDynaset(
+        QStringLiteral("select OBR_SEQ_GERAL.nextval KEY, 1 from dual"), 0);
+    QCOMPARE(aliased->Fields(QStringLiteral("KEY")).Value().toLongLong(), first + 1);
 }
 
 void TestDialect::constructs()
