@@ -1,0 +1,199 @@
+// The suite's schema on a PostgreSQL server, through the program's own database layer:
+// the named constraints, the user connection procedure and its reply protocol, stored
+// passwords, the guard of the lockout columns, and demo data equal to the SQLite file's.
+// Needs $KALMOR_TEST_PG (a connection string of a role that creates databases and roles).
+
+#include "admin/DemoDatabase.h"
+#include "admin/SuiteUsers.h"
+#include "db/Database.h"
+#include "db/Dynaset.h"
+#include "db/Session.h"
+#include "db/postgres/PostgresAdmin.h"
+#include "util/VbError.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kalmor;
+
+namespace {
+
+const QString kAccount = QStringLiteral("KALMOR_SCHEMA");
+const QString kPassword = QStringLiteral("segredo");
+
+QString server() { return qEnvironmentVariable("KALMOR_TEST_PG"); }
+
+// The first line of the error of running sql (empty when it succeeds).
+QString errorOf(db::Database& database, const QString& sql)
+{
+    try {
+        database.DbExecuteSQL(sql);
+    } catch (const VbError&) {
+        return database.LastServerErrText();
+    }
+    return {};
+}
+
+QString value(db::Database& database, const QString& sql)
+{
+    auto set = database.DbCreateDynaset(sql, 14);
+    return set->Eof() ? QString() : set->Fields(0).Value().toString();
+}
+
+} // namespace
+
+class TestServerSchema : public QObject {
+    Q_OBJECT
+
+private:
+    QString m_name;
+    QString m_address;
+    db::Session m_session;
+
+    std::unique_ptr<db::Database> open() { return m_session.OpenDatabase(m_address, kAccount + u'/' + kPassword, 3); }
+
+private slots:
+    void initTestCase()
+    {
+        if (server().isEmpty())
+            QSKIP("KALMOR_TEST_PG names no PostgreSQL server");
+        m_name = QStringLiteral("kalmor_schema_%1").arg(QCoreApplication::applicationPid());
+        db::postgres::PostgresAdmin(server()).dropDatabase(m_name);
+        admin::DemoSetup setup;
+        setup.path = db::postgres::PostgresAdmin::addressOf(server(), m_name, true);
+        setup.size = {30, 50};
+        setup.account = kAccount;
+        setup.accountPassword = kPassword;
+        setup.userPassword = QStringLiteral("demo123");
+        admin::createDemoDatabase(setup);
+        m_address = db::postgres::PostgresAdmin::addressOf(server(), m_name);
+    }
+
+    void cleanupTestCase()
+    {
+        if (!m_name.isEmpty())
+            db::postgres::PostgresAdmin(server()).dropDatabase(m_name);
+    }
+
+    void demoDataEqualsTheFileDatabase()
+    {
+        // Guards against demo data that differs between the engines, so that a test or a
+        // demonstration on the server would see other establishments and links.
+        QTemporaryDir dir;
+        admin::DemoSetup setup;
+        setup.path = dir.filePath(QStringLiteral("demo.sqlite"));
+        setup.size = {30, 50};
+        setup.accountPassword = kPassword;
+        setup.userPassword = QStringLiteral("demo123");
+        admin::createDemoDatabase(setup);
+        const admin::SeedCounts file = admin::countRows(setup.path);
+        const admin::SeedCounts onServer = admin::countRows(db::postgres::PostgresAdmin::addressOf(server(), m_name, true));
+        QCOMPARE(onServer.links, file.links);
+        QCOMPARE(onServer.generated, file.generated);
+        QCOMPARE(onServer.grants, file.grants);
+        QCOMPARE(onServer.establishments, file.establishments);
+
+        db::Session session;
+        auto sqlite = session.OpenDatabase(QStringLiteral("sqlite:") + setup.path, QStringLiteral("KALMOR/") + kPassword, 3);
+        auto postgres = open();
+        const QString digest = QStringLiteral(
+            "select count(*) || '/' || sum(ID * OBRFIS_ID) || '/' || min(EST_CODIGO) || '/' || max(EST_CODIGO) from OBR_OBR_EST");
+        QCOMPARE(value(*postgres, digest), value(*sqlite, digest));
+        const QString next = QStringLiteral("SELECT OBR_SEQ_GERAL.nextval from sys.dual");
+        QCOMPARE(value(*postgres, next), value(*sqlite, next));
+    }
+
+    void namedConstraints_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("error");
+        const QString link = QStringLiteral("insert into OBR_OBR_EST (ID, EST_CODIGO, OBRFIS_ID) values (OBR_SEQ_GERAL.nextval, '%1', %2)");
+        QTest::newRow("link twice") << link.arg("SP000001").arg(1) << "ORA-00001: unique constraint (KALMOR.KALMOR_KALMOR2_UK) violated";
+        QTest::newRow("unknown establishment") << link.arg("XX99").arg(1)
+            << "ORA-02291: integrity constraint (KALMOR.KALMOR_EST_FK) violated - parent key not found";
+        QTest::newRow("unknown obligation") << link.arg("SP000001").arg(999)
+            << "ORA-02291: integrity constraint (KALMOR.KALMOR_OBRFIS_FK) violated - parent key not found";
+        QTest::newRow("link with generated obligations") << "delete from OBR_OBR_EST where ID = 1"
+            << "ORA-02292: integrity constraint (KALMOR.OBRGER_KALMOR_FK) violated - child record found";
+        QTest::newRow("linked obligation") << "delete from OBR_OBRIGACAO_FISCAL where ID = 1"
+            << "ORA-02292: integrity constraint (KALMOR.KALMOR_OBRFIS_FK) violated - child record found";
+        QTest::newRow("linked obligation renumbered") << "update OBR_OBRIGACAO_FISCAL set ID = 998 where ID = 1"
+            << "ORA-02292: integrity constraint (KALMOR.KALMOR_OBRFIS_FK) violated - child record found";
+        QTest::newRow("link moved to no obligation") << "update OBR_OBR_EST set OBRFIS_ID = 999 where ID = 1"
+            << "ORA-02291: integrity constraint (KALMOR.KALMOR_OBRFIS_FK) violated - parent key not found";
+    }
+    void namedConstraints()
+    {
+        // Guards against a constraint that fires without the name the obligations block
+        // turns into its plain message, or with the wrong side (parent / child).
+        QFETCH(QString, sql);
+        QFETCH(QString, error);
+        auto database = open();
+        m_session.DbBeginTrans();
+        const QString got = errorOf(*database, sql).section(QLatin1Char('\n'), 0, 0);
+        m_session.DbRollBack();
+        QCOMPARE(got, error);
+    }
+
+    void connectionProcedureKeepsTheConnectionItRepliesWith()
+    {
+        // Guards against the connection row being undone with the error that carries the
+        // reply (the server rolls back what a failing call wrote), and against a refusal
+        // that registers a connection.
+        auto database = open();
+        auto other = open();
+        const QString before = value(*other, QStringLiteral("select count(*) from tvk_conexao"));
+        QVERIFY_THROWS_EXCEPTION(VbError, database->DbExecuteSQL(QStringLiteral(
+            "BEGIN TVK_CONECTA_USUARIO('DEMO','errada', 'TARVIS', '', '', 'PC01');END;")));
+        QCOMPARE(database->LastServerErr(), 20002);
+        QCOMPARE(value(*other, QStringLiteral("select count(*) from tvk_conexao")), before);
+
+        QVERIFY_THROWS_EXCEPTION(VbError, database->DbExecuteSQL(QStringLiteral(
+            "BEGIN TVK_CONECTA_USUARIO('demo','demo123', 'TARVIS', '', '', 'PC01');END;")));
+        QCOMPARE(database->LastServerErr(), 20001);
+        const QString sessionId = value(*database, QStringLiteral("select userenv('sessionid') from dual"));
+        const QRegularExpression reply(QStringLiteral("^ORA-20001: /TIPO=U /SOFTKILL=N /SESSIONID=%1 /CONEXAO=(\\d+)$").arg(sessionId));
+        const auto match = reply.match(database->LastServerErrText().section(QLatin1Char('\n'), 0, 0));
+        QVERIFY2(match.hasMatch(), qPrintable(database->LastServerErrText()));
+        QCOMPARE(value(*other, QStringLiteral("select USU_CODIGO || '/' || MAQUINA from tvk_conexao where CONEXAOID = %1").arg(match.captured(1))),
+                 QStringLiteral("DEMO/PC01"));
+    }
+
+    void passwordsAreStoredHashed()
+    {
+        // Guards against a password kept readable, or one that no longer logs in after the
+        // change password window's own statement.
+        auto database = open();
+        database->DbExecuteSQL(QStringLiteral("Update tvk_usuario set senha ='Nova1234', IND_SENHA_ATIVA= 'S'Where usu_codigo ='GESTOR'"));
+        const QString stored = value(*database, QStringLiteral("select senha from tvk_usuario where usu_codigo = 'GESTOR'"));
+        QVERIFY(!stored.contains(QStringLiteral("Nova1234")));
+        QVERIFY(stored.startsWith(QStringLiteral("BF.")));
+        QVERIFY_THROWS_EXCEPTION(VbError, database->DbExecuteSQL(QStringLiteral(
+            "BEGIN TVK_CONECTA_USUARIO('GESTOR','Nova1234', 'TARVIS', '', '', 'PC01');END;")));
+        QCOMPARE(database->LastServerErr(), 20001);
+        QCOMPARE(value(*database, QStringLiteral("select count(*) from tvk_usuario_senha where usu_codigo = 'GESTOR'")), QStringLiteral("2"));
+    }
+
+    void lockoutGuardIsPerSession()
+    {
+        // Guards against the lockout columns being writable without the package, and
+        // against one session's DISABLE opening them to every other session.
+        auto a = open();
+        auto b = open();
+        int attempt = 0;
+        const auto lock = [&attempt] {
+            return QStringLiteral("UPDATE TVK_USUARIO SET NUM_TENTATIVA_ERRADA_LOGIN = %1 WHERE USU_CODIGO = 'NOVATO'").arg(++attempt);
+        };
+        QVERIFY(errorOf(*a, lock()).startsWith(QLatin1String("ORA-00604: ")));
+        QCOMPARE(a->LastServerErrText().section(QLatin1Char('\n'), 1, 1).left(11), QStringLiteral("ORA-20010: "));
+        a->DbExecuteSQL(QStringLiteral("BEGIN TVK_USUARIO_PKG.DISABLE;END;"));
+        QCOMPARE(errorOf(*a, lock()), QString());
+        QVERIFY(errorOf(*b, lock()).startsWith(QLatin1String("ORA-00604: ")));
+        a->DbExecuteSQL(QStringLiteral("BEGIN TVK_USUARIO_PKG.ENABLE;END;"));
+        QVERIFY(errorOf(*a, lock()).startsWith(QLatin1String("ORA-00604: ")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServerSchema)
+#include "tst_serverschema.moc"
