@@ -13,6 +13,8 @@
 #include <QLockFile>
 #include <QPushButton>
 
+#include <algorithm>
+
 using namespace kalmor;
 using namespace kalmor::test;
 
@@ -87,7 +89,7 @@ private slots:
     void sqlTraceSwitchedOnByCommandLine_data();
     void sqlTraceSwitchedOnByCommandLine();
     void secondCopyGoesOnWhenUserSaysYes();
-    void mainStopsVisiblyWithSessionOpen();
+    void mainChecksLaunchBeforeAnything();
     void windowWithoutSessionOpensAndReleasesOne();
     void unloadingMainWindowEndsOnlyWhenLaunchedFromMenu();
 
@@ -518,25 +520,25 @@ void tst_Startup::secondCopyGoesOnWhenUserSaysYes()
     QVERIFY(OraDatabase());
 }
 
-void tst_Startup::mainStopsVisiblyWithSessionOpen()
+void tst_Startup::mainChecksLaunchBeforeAnything()
 {
-    // Guards against Main leaving the program running without a window, or ending without
-    // closing the session.
-    CommandLine::setText(kGuardOk + QLatin1Char(' ') + kDemoAccount + QLatin1Char(' ') + kDemoUser);
-    const qint64 before = f->connections();
-    qint64 whileOpen = -1;
-    (*ui)->answerWith([&](const ShownThing&) { whileOpen = f->connections(); });
+    // Guards against Main opening the log, the session or a window before the launch
+    // guard has accepted the call.
+    CommandLine::setText(kDemoAccount + QLatin1Char(' ') + kDemoUser + QStringLiteral(" /LOG=S /SEG=SSSSS08"));
+    (*ui)->answer(BoxAnswer::Ok);
     try {
         Main();
     } catch (const ProgramEnded&) {
     }
     QVERIFY(programHasEnded());
-    QEXPECT_FAIL("", kRegistrationLost, Continue);
-    QCOMPARE(whileOpen, before + 1);
-    QCOMPARE((*ui)->last().box.title, QStringLiteral("KALMOR"));
-    QVERIFY((*ui)->last().box.text.startsWith(QStringLiteral("Sessão aberta com o banco de dados demo como KALMOR.")));
-    QVERIFY(!OraDatabase());
-    QCOMPARE(f->connections(), before);
+    QCOMPARE(describe((*ui)->shown()),
+             QStringList{"Violação de Segurança|Módulo deve ser chamado do menu principal"});
+    QCOMPARE((*ui)->last().box.icon, BoxIcon::Critical);
+    QVERIFY(!OraSession());
+    QVERIFY(!QFile::exists(f->logPath()));
+    QVERIFY(QApplication::topLevelWidgets().isEmpty()
+            || std::none_of(QApplication::topLevelWidgets().cbegin(), QApplication::topLevelWidgets().cend(),
+                            [](QWidget* w) { return w->isVisible(); }));
 }
 
 void tst_Startup::windowWithoutSessionOpensAndReleasesOne()
