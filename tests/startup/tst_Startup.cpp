@@ -5,6 +5,7 @@
 
 #include "app/ConnectString.h"
 #include "app/SessionRoutines.h"
+#include "platform/Config.h"
 #include "dialogs/frmldLogon.h"
 #include "util/UserInterface.h"
 
@@ -81,6 +82,7 @@ private slots:
     void accountAndUserFromCommandLine_data();
     void accountAndUserFromCommandLine();
     void scrambledCommandLine();
+    void missingUserCodeTakenFromSavedSetting();
     void oneDataSourceReopensAsUsersOwnAccount();
     void oneDataSourceKeepsSharedAccountWithoutOwnAccount();
     void twoDataSourcesAskWhichOne();
@@ -370,6 +372,17 @@ void tst_Startup::scrambledCommandLine()
     QCOMPARE(session().SessionUser.Code, QStringLiteral("DEMO"));
     QVERIFY(!session().SessionUser.ConnectionId.isEmpty());
     QVERIFY(session().SessionUser.ConnectionId != QStringLiteral("0"));
+}
+
+void tst_Startup::missingUserCodeTakenFromSavedSetting()
+{
+    // Guards against a /I= without a user code ignoring the last user's saved code.
+    WriteConfig(QStringLiteral("Username"), QStringLiteral("DEMO"));
+    QVERIFY(f->startUp(kGuardOk + QLatin1Char(' ') + kDemoAccount + QStringLiteral(" /I=/Usuario1@0")));
+    QVERIFY((*ui)->shown().isEmpty());
+    QCOMPARE(session().SessionUser.Code, QStringLiteral("DEMO"));
+    QVERIFY(ConnectedByProcedure());
+    WriteConfig(QStringLiteral("Username"), QString());
 }
 
 void tst_Startup::oneDataSourceReopensAsUsersOwnAccount()
