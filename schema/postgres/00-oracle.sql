@@ -13,11 +13,15 @@ END $$;
 
 CREATE OR REPLACE VIEW DUAL AS SELECT CAST('X' AS VARCHAR(1)) AS DUMMY;
 
+-- No exception block here: it would cost a subtransaction on every key taken.
 CREATE OR REPLACE FUNCTION ORA_NEXTVAL(SEQ TEXT) RETURNS BIGINT LANGUAGE plpgsql VOLATILE AS $$
+DECLARE
+    S REGCLASS := to_regclass(lower(SEQ));
 BEGIN
-    RETURN nextval(lower(SEQ));
-EXCEPTION WHEN undefined_table OR invalid_name THEN
-    RAISE EXCEPTION 'ORA-02289: sequence does not exist';
+    IF S IS NULL THEN
+        RAISE EXCEPTION 'ORA-02289: sequence does not exist';
+    END IF;
+    RETURN nextval(S);
 END $$;
 
 CREATE OR REPLACE FUNCTION ORA_CURRVAL(SEQ TEXT) RETURNS BIGINT LANGUAGE plpgsql VOLATILE AS $$

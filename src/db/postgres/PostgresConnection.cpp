@@ -453,22 +453,16 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
             lengths.push_back(int(p.bytes.size()));
             formats.push_back(p.binary ? 1 : 0);
         }
-        if (guard)
-            command("SAVEPOINT ora_stmt");
-        result.reset(PQexecParams(m_conn, text.constData(), int(parameters.size()), types.data(), values.data(),
-                                  lengths.data(), formats.data(), 0));
+        result.reset(guard ? executeGuarded(text, types, values, lengths, formats)
+                           : PQexecParams(m_conn, text.constData(), int(parameters.size()), types.data(), values.data(),
+                                          lengths.data(), formats.data(), 0));
         const ExecStatusType status = PQresultStatus(result.get());
-        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
-            if (guard)
-                command("RELEASE SAVEPOINT ora_stmt");
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
             break;
-        }
         if (connectionLost())
             failLost();
-        if (guard) {
-            command("ROLLBACK TO SAVEPOINT ora_stmt");
-            command("RELEASE SAVEPOINT ora_stmt");
-        }
+        if (guard)
+            command("ROLLBACK TO SAVEPOINT ora_stmt; RELEASE SAVEPOINT ora_stmt");
         // A value whose type its place does not tell (select :X from dual) is text.
         const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
         const bool indeterminate = state && qstrcmp(state, "42P18") == 0;
@@ -530,6 +524,42 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
         out.rows.push_back(std::move(row));
     }
     return out;
+}
+
+PGresult* PostgresConnection::executeGuarded(const QByteArray& text, const std::vector<unsigned int>& types,
+                                             const std::vector<const char*>& values, const std::vector<int>& lengths,
+                                             const std::vector<int>& formats)
+{
+    // SAVEPOINT, the statement and RELEASE in one round trip (libpq's pipeline mode). A
+    // failed statement leaves the savepoint in place for the caller to roll back to.
+    if (PQenterPipelineMode(m_conn) != 1)
+        failLost();
+    PQsendQueryParams(m_conn, "SAVEPOINT ora_stmt", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    PQsendQueryParams(m_conn, text.constData(), int(values.size()), types.data(), values.data(), lengths.data(),
+                      formats.data(), 0);
+    PQsendQueryParams(m_conn, "RELEASE SAVEPOINT ora_stmt", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    PQpipelineSync(m_conn);
+    PGresult* results[3] = {nullptr, nullptr, nullptr};
+    for (PGresult*& r : results) {
+        r = PQgetResult(m_conn);
+        if (!r)
+            break;
+        while (PGresult* extra = PQgetResult(m_conn))   // each query's results end with NULL
+            PQclear(extra);
+    }
+    if (results[2]) {
+        ResultPtr sync(PQgetResult(m_conn));
+        if (PQresultStatus(sync.get()) == PGRES_PIPELINE_SYNC)
+            PQexitPipelineMode(m_conn);
+    }
+    PQclear(results[0]);
+    PQclear(results[2]);
+    if (!results[1] || PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF) {
+        PQclear(results[1]);
+        m_lost = true;   // a pipeline cut short: the connection is gone
+        failLost();
+    }
+    return results[1];
 }
 
 void PostgresConnection::fail(PGresult* result, bool dml, const QString& verb, const Rewritten& text)

@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 struct pg_conn;
 struct pg_result;
@@ -78,6 +79,9 @@ private:
     [[noreturn]] void failLost();
     [[noreturn]] void fail(pg_result* result, bool dml, const QString& verb, const Rewritten& text);
     EngineResult run(const QString& sql, const BindValues& binds, bool dml);
+    pg_result* executeGuarded(const QByteArray& text, const std::vector<unsigned int>& types,
+                              const std::vector<const char*>& values, const std::vector<int>& lengths,
+                              const std::vector<int>& formats);
     void syncClock();
     Column originOf(unsigned int tableOid, int column);
     bool functionExists(const QString& name);
