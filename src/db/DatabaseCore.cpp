@@ -292,6 +292,23 @@ ServerError DatabaseCore::blockError(const EngineFailure& failure, const EngineS
 qint64 DatabaseCore::runBlock(const QString&, const Translation& translation)
 {
     EngineConnection& connection = engine();
+    // A block of one statement outside a transaction runs as that statement alone: the
+    // engine makes it atomic already, and holding a write transaction around it would keep
+    // a procedure that commits work of its own (the suite's connection registration,
+    // which answers with an error) from doing so.
+    const auto& statements = translation.statements;
+    if (!m_sessionTransaction && statements.size() == 1
+        && statements.front().action == EngineStatement::Action::Run) {
+        const EngineStatement& statement = statements.front();
+        try {
+            return connection.execute(statement.sql, bindValues(statement),
+                                      statement.verb != EngineStatement::Verb::Select
+                                          && statement.verb != EngineStatement::Verb::Other)
+                .changes;
+        } catch (const EngineFailure& failure) {
+            raise(blockError(failure, statement));
+        }
+    }
     // A block is one unit: its work is undone as a whole when it fails.
     const bool inside = m_sessionTransaction;
     auto open = [&] {

@@ -26,13 +26,6 @@ const QString kDemoAccount = QStringLiteral("/U=KALMOR/Segredo1@demo");
 const QString kDemoUser = QStringLiteral("/I=DEMO/Usuario1@0");
 const QString kDataSourceDemo = QStringLiteral("KALMOR/Segredo1@demo");
 
-// The user connection procedure registers the connection in a transaction of its own so
-// that the row stays although the call ends in its reply error; the database layer runs
-// every block inside a write transaction of the caller's, which the reply error rolls
-// back, and the row goes with it.
-const char* const kRegistrationLost =
-    "connection row rolled back with the procedure's block by the database layer";
-
 // A shown thing as "title|text" (boxes) or "server error|number" (server error window).
 QStringList describe(const QList<ShownThing>& shown)
 {
@@ -344,7 +337,6 @@ void tst_Startup::accountAndUserFromCommandLine()
         "SELECT SESSIONID, USU_CODIGO, SIS_CODIGO, MNU_CODIGO, IDENTIFICADOR FROM TVK_CONEXAO WHERE CONEXAOID = ?"));
     row.bind(1, s.SessionUser.ConnectionId.toLongLong());
     const bool registered = row.next();
-    QEXPECT_FAIL("", kRegistrationLost, Continue);
     QVERIFY(registered);
     if (registered) {
         QCOMPARE(f->connections(), before + 1);
@@ -398,7 +390,6 @@ void tst_Startup::oneDataSourceReopensAsUsersOwnAccount()
     QCOMPARE(s.ChosenDataSource, QStringLiteral("Demo"));
     QCOMPARE(s.DbUsername, QStringLiteral("PROPRIA"));
     QCOMPARE(s.SessionUser.Code, QStringLiteral("PROPRIO"));
-    QEXPECT_FAIL("", kRegistrationLost, Continue);
     QCOMPARE(f->connections(), before + 1);
     QVERIFY(SessionLogOn());
     CloseSession();
