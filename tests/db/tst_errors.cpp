@@ -26,6 +26,9 @@ void TestErrors::statementErrors_data()
     QTest::addColumn<QString>("firstLine");
     QTest::addColumn<int>("position");   // -1: not checked
     QTest::newRow("unknown table") << "select * from NAO_EXISTE" << 942 << "ORA-00942: table or view does not exist" << 14;
+    QTest::newRow("faulty name after rewritten constructs")
+        << "select OBR_SEQ_GERAL.currval, 'a' || 'b', NAOEXISTE from dual" << 904
+        << "ORA-00904: \"NAOEXISTE\": invalid identifier" << 42;
     QTest::newRow("accented text before the faulty name")
         << "select 'ação é' A, SIGLAX from OBR_OBRIGACAO_FISCAL" << 904 << "ORA-00904: \"SIGLAX\": invalid identifier" << 19;
     QTest::newRow("syntax error after accents") << "select 'ção' from dual wher x" << 933 << "ORA-00933: SQL command not properly ended" << 28;
