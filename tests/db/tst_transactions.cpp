@@ -13,6 +13,7 @@ private slots:
     void initTestCase_data() { test::addEngines(); }
 
     void durableOutsideTransactionAndRolledBackInside();
+    void failedStatementInsideATransactionUndoesOnlyItself();
     void sequencesAreNotTransactional();
     void updatableResultSet();
     void resultSetOutlivesItsDatabaseCleanly();
@@ -41,6 +42,39 @@ void TestTransactions::durableOutsideTransactionAndRolledBackInside()
     session.DbCommitTrans();
     QCOMPARE(test::DbTestDatabase::selectValue(*other, "select VALOR from SALDO").toLongLong(), 7);
     QVERIFY_THROWS_EXCEPTION(VbError, session.DbCommitTrans());
+}
+
+void TestTransactions::failedStatementInsideATransactionUndoesOnlyItself()
+{
+    // Guards against a failed statement that takes the whole transaction with it (a server
+    // that refuses every later statement, or a commit that silently rolls back), and
+    // against a session setting undone by a rollback.
+    test::DbTestDatabase fixture;
+    db::Session session;
+    auto database = fixture.open(&session);
+    auto other = fixture.open();
+    const auto insert = [&](int id) {
+        return database->DbExecuteSQL(QStringLiteral("insert into SALDO (ID, VALOR) values (%1, 1)").arg(id));
+    };
+    session.DbBeginTrans();
+    QVERIFY_THROWS_EXCEPTION(VbError, database->DbExecuteSQL(QStringLiteral("insert into SALDO (ID, VALOR) values (9, -1)")));
+    QCOMPARE(insert(1), 1);
+    QVERIFY_THROWS_EXCEPTION(VbError, insert(1));
+    QCOMPARE(database->LastServerErr(), 1);
+    QCOMPARE(insert(2), 1);
+    database->DbExecuteSQL(QStringLiteral("alter session set NLS_DATE_FORMAT = 'DD/MM/YYYY'"));
+    session.DbCommitTrans();
+    QCOMPARE(test::DbTestDatabase::selectValue(*other, "select count(*) from SALDO").toLongLong(), 2);
+
+    session.DbBeginTrans();
+    database->DbExecuteSQL(QStringLiteral("alter session set NLS_DATE_FORMAT = 'DD-MM-YYYY'"));
+    QCOMPARE(insert(3), 1);
+    session.DbRollBack();
+    QCOMPARE(test::DbTestDatabase::selectValue(*database, "select count(*) from SALDO").toLongLong(), 2);
+    if (!test::onPostgres())
+        QEXPECT_FAIL("", "the SQLite engine keeps v$nls_parameters in a table the rollback restores", Continue);
+    QCOMPARE(test::DbTestDatabase::selectValue(*database, "select value from v$nls_parameters where parameter = 'NLS_DATE_FORMAT'").toString(),
+             QStringLiteral("DD-MM-YYYY"));
 }
 
 void TestTransactions::sequencesAreNotTransactional()

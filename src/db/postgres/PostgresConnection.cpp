@@ -440,7 +440,10 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
         parameters.push_back(parameterOf(value));
     }
 
-    const bool guard = drv_inTransaction();
+    // Inside a transaction a failed statement must undo only itself. Before the
+    // transaction's first statement there is nothing to keep, and a failure restarts it.
+    const bool inside = drv_inTransaction();
+    const bool guard = inside && m_worked;
     ResultPtr result;
     const QByteArray text = rw.text.toUtf8();
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -457,12 +460,19 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
                            : PQexecParams(m_conn, text.constData(), int(parameters.size()), types.data(), values.data(),
                                           lengths.data(), formats.data(), 0));
         const ExecStatusType status = PQresultStatus(result.get());
-        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+            m_worked = inside;
             break;
+        }
         if (connectionLost())
             failLost();
-        if (guard)
+        if (guard) {
             command("ROLLBACK TO SAVEPOINT ora_stmt; RELEASE SAVEPOINT ora_stmt");
+        } else if (inside && m_savepoints == 0) {
+            command("ROLLBACK; BEGIN");
+            afterRollback();
+        }
+        // (with a savepoint of the layer's own, the layer rolls back to it)
         // A value whose type its place does not tell (select :X from dual) is text.
         const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
         const bool indeterminate = state && qstrcmp(state, "42P18") == 0;
@@ -615,6 +625,21 @@ void PostgresConnection::drv_begin()
 {
     command("BEGIN");
     m_savepoints = 0;
+    m_worked = false;
+}
+
+void PostgresConnection::afterRollback()
+{
+    // Settings made inside the transaction went with it; the session's own are not
+    // transactional on Oracle, so they are made again.
+    m_clockSent = QStringLiteral("?");
+    if (!m_nlsInTransaction)
+        return;
+    for (const auto& [key, value] : m_nls) {
+        const char* values[] = {key.constData(), value.constData()};
+        ResultPtr result(PQexecParams(m_conn, "SELECT set_config($1, $2, false)", 2, nullptr, values, nullptr, nullptr, 0));
+    }
+    m_nlsInTransaction = drv_inTransaction();
 }
 
 void PostgresConnection::drv_commit()
@@ -631,6 +656,8 @@ void PostgresConnection::drv_commit()
         throw EngineFailure{mapPostgresError(result.get(), true, QStringLiteral("COMMIT"), {}, &compile)};
     }
     m_savepoints = 0;
+    m_worked = false;
+    m_nlsInTransaction = false;
     if (qstrcmp(PQcmdStatus(result.get()), "ROLLBACK") == 0)
         throw EngineFailure{ServerError::oracle(2091, QStringLiteral("transaction rolled back"))};
 }
@@ -638,7 +665,7 @@ void PostgresConnection::drv_commit()
 void PostgresConnection::drv_rollback()
 {
     m_savepoints = 0;
-    m_clockSent = QStringLiteral("?");   // settings made inside the transaction are undone
+    m_worked = false;
     if (connectionLost() || !drv_inTransaction())
         return;   // a lost connection's transaction was rolled back by the server
     ResultPtr result(PQexec(m_conn, "ROLLBACK"));
@@ -646,6 +673,7 @@ void PostgresConnection::drv_rollback()
         bool compile = false;
         throw EngineFailure{mapPostgresError(result.get(), false, QString(), {}, &compile)};
     }
+    afterRollback();
 }
 
 void PostgresConnection::drv_savepoint(const QString& name)
@@ -656,8 +684,8 @@ void PostgresConnection::drv_savepoint(const QString& name)
 
 void PostgresConnection::drv_rollbackToSavepoint(const QString& name)
 {
-    m_clockSent = QStringLiteral("?");
     command(QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(drv_quoteName(name)).toUtf8().constData());
+    afterRollback();
     drv_releaseSavepoint(name);
 }
 
@@ -690,6 +718,8 @@ void PostgresConnection::drv_setNlsParameter(const QString& name, const QString&
         return;
     const QByteArray key = (QStringLiteral("kalmor.") + name.toLower()).toUtf8();
     const QByteArray text = value.toUtf8();
+    m_nls[key] = text;
+    m_nlsInTransaction = m_nlsInTransaction || drv_inTransaction();
     const char* values[] = {key.constData(), text.constData()};
     ResultPtr result(PQexecParams(m_conn, "SELECT set_config($1, $2, false)", 2, nullptr, values, nullptr, nullptr, 0));
 }

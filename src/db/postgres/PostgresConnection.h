@@ -83,6 +83,7 @@ private:
                               const std::vector<const char*>& values, const std::vector<int>& lengths,
                               const std::vector<int>& formats);
     void syncClock();
+    void afterRollback();
     Column originOf(unsigned int tableOid, int column);
     bool functionExists(const QString& name);
 
@@ -98,6 +99,9 @@ private:
     QHash<unsigned int, QString> m_tableNames;
     QString m_clockSent;
     int m_savepoints = 0;   // savepoints the layer holds (blocks inside a transaction)
+    bool m_worked = false;  // a statement has succeeded in the current transaction
+    std::map<QByteArray, QByteArray> m_nls;   // session settings made (kalmor.*)
+    bool m_nlsInTransaction = false;          // one was made inside the open transaction
 };
 
 // The libpq keywords of the address with the account's user and password; exposed for the
