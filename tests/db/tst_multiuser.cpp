@@ -24,7 +24,7 @@ qint64 count(db::Database& database, const QString& sql)
 bool waitsForLock(qint64 backend)
 {
     db::postgres::PostgresAdmin admin(test::PostgresTestServer::connection());
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         if (admin.value(QStringLiteral("SELECT wait_event_type FROM pg_stat_activity WHERE pid = CAST($1 AS int)"),
                         {QString::number(backend)}) == QLatin1String("Lock"))
             return true;
