@@ -444,8 +444,13 @@ EngineStatement Translator::translateRange(const QString& text, const std::vecto
                     statement.usesSequence = statement.usesSequence || m.isWord("NEXTVAL");
                     // Oracle names an unaliased SEQ.NEXTVAL column "NEXTVAL" (the last part
                     // of a dotted name), which callers read by that name.
+                    // Only where the call is the whole select-list item.
                     const std::size_t after = nextSolid(tokens, member + 1, end);
+                    const bool itemStart = prev != std::size_t(-1)
+                        && (tokens[prev].isWord("SELECT") || tokens[prev].isOp(","))
+                        && !concat.separator[prev];
                     if (statement.verb == EngineStatement::Verb::Select && depth == 0 && !sawFrom
+                        && itemStart && concat.openBefore[i] == 0 && concat.closeAfter[member] == 0
                         && (after >= end || tokens[after].isOp(",") || tokens[after].isWord("FROM")))
                         b.synthetic(QStringLiteral(" AS %1").arg(m.text.toString().toUpper()),
                                     m.start + m.length);
