@@ -71,8 +71,6 @@ void TestTransactions::failedStatementInsideATransactionUndoesOnlyItself()
     QCOMPARE(insert(3), 1);
     session.DbRollBack();
     QCOMPARE(test::DbTestDatabase::selectValue(*database, "select count(*) from SALDO").toLongLong(), 2);
-    if (!test::onPostgres())
-        QEXPECT_FAIL("", "the SQLite engine keeps v$nls_parameters in a table the rollback restores", Continue);
     QCOMPARE(test::DbTestDatabase::selectValue(*database, "select value from v$nls_parameters where parameter = 'NLS_DATE_FORMAT'").toString(),
              QStringLiteral("DD-MM-YYYY"));
 }

@@ -368,10 +368,12 @@ void SqliteConnection::drv_rollback()
     try {
         exec("ROLLBACK TO ORA_TXN");
         drv_keepSequenceValues();
+        restoreNlsParameters();
         exec("COMMIT");
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         m_taken.clear();
+        restoreNlsParameters();
         throw;
     }
     m_taken.clear();
@@ -386,6 +388,7 @@ void SqliteConnection::drv_rollbackToSavepoint(const QString& name)
 {
     exec(QStringLiteral("ROLLBACK TO %1").arg(name).toUtf8().constData());
     drv_keepSequenceValues();
+    restoreNlsParameters();
     exec(QStringLiteral("RELEASE %1").arg(name).toUtf8().constData());
 }
 
@@ -426,6 +429,12 @@ bool SqliteConnection::drv_isParameterlessFunction(const QString& upperName) con
 
 void SqliteConnection::drv_setNlsParameter(const QString& name, const QString& value)
 {
+    m_nlsParameters[name] = value;
+    writeNlsParameter(name, value);
+}
+
+void SqliteConnection::writeNlsParameter(const QString& name, const QString& value)
+{
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(m_db, "INSERT OR REPLACE INTO temp.\"v$nls_parameters\" VALUES (?1, ?2)", -1, &raw,
                            nullptr) != SQLITE_OK) {
@@ -437,6 +446,12 @@ void SqliteConnection::drv_setNlsParameter(const QString& name, const QString& v
     sqlite3_bind_text(raw, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(raw, 2, v.constData(), int(v.size()), SQLITE_TRANSIENT);
     sqlite3_step(raw);
+}
+
+void SqliteConnection::restoreNlsParameters()
+{
+    for (const auto& [name, value] : m_nlsParameters)
+        writeNlsParameter(name, value);
 }
 
 QString SqliteConnection::drv_identitySelectItem(const QString& qualifier) const

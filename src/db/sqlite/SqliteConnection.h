@@ -53,6 +53,8 @@ private:
     void authenticate(const QString& user, const QString& password);
     void prepareSessionObjects();
     void takeSessionId();
+    void writeNlsParameter(const QString& name, const QString& value);
+    void restoreNlsParameters();
 
     sqlite3* m_db = nullptr;
     SessionContext* m_context;
@@ -60,6 +62,9 @@ private:
     QSet<QString> m_parameterless;
     // Highest value handed out per sequence during the current transaction.
     std::map<QString, qint64> m_taken;
+    // Session settings of alter session: they live in a temporary table, which a rollback
+    // would take back with the transaction's work; kept here to write them again.
+    std::map<QString, QString> m_nlsParameters;
 };
 
 // Maps an SQLite failure to an Oracle error (the text keeps SQLite's words on a last
