@@ -83,6 +83,7 @@ bool frmKALMOR::KALMOR_FKV_OBRFIS_ID()
     // A failure of the server inside the check is reported as a failure of the whole
     // routine, without the server error window.
     return lgHandleOr("KALMOR.FRM", "KALMOR_FKV_OBRFIS_ID", false, [&] {
+        m_codeChecked = true;
         if (txtSIGLA->text().isEmpty()) {
             lblOBRFIS_ID->clear();
             txtTITULO->clear();
@@ -129,10 +130,12 @@ void frmKALMOR::txtSIGLA_Change()
     lgHandle("KALMOR.FRM", "txtSIGLA_Change", [&] {
         if (!m_changeTracking)
             return;
-        if (m_recordState == RecordState::DBRecord)
+        if (m_recordState == RecordState::DBRecord) {
             lgMessage(QStringLiteral("Controle não pode ser alterado"), MessageKind::Warning);
-        else
+        } else {
+            m_codeChecked = false;
             KALMOR_SetChanged(true);
+        }
     });
 }
 

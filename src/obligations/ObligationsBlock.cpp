@@ -180,6 +180,12 @@ void frmKALMOR::cmdKALMORSaveRecord_Click()
     lgHandle("KALMOR.FRM", "cmdKALMORSaveRecord_Click", [&] {
         const BusyScope busy;
         if (m_recordState == RecordState::NewRecord || m_recordState == RecordState::NoRecord) {
+            // A save that does not come through leaving the field (a menu, closing the
+            // window, the pending-changes question) checks a code typed since the last
+            // check first, as leaving the field would have: otherwise a valid code would
+            // be refused as invalid.
+            if (!m_codeChecked)
+                KALMOR_FKV_OBRFIS_ID();
             if (KALMOR_Insert())
                 KALMOR_SetChanged(false);
         }

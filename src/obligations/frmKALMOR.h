@@ -190,6 +190,8 @@ private:
     bool m_firstActivation = false;
     bool m_unloading = false;
     bool m_retypingKey = false;
+    // False from the user's last edit of the code until the code has been checked.
+    bool m_codeChecked = true;
     KeyTable m_keys;
     std::unique_ptr<db::Dynaset> m_dysBase;
     std::unique_ptr<db::Dynaset> m_dysLookup;

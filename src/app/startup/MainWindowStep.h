@@ -1,7 +1,7 @@
 #pragma once
-// The last step of Main: showing the main window. Until the main window is part of the
-// program, this step tells the user that start-up succeeded (account, database and suite
-// user of the open session), then closes the session and ends the program.
+// The last step of Main: showing the main window "Obrigações por Estabelecimento". The
+// program then lives as long as its windows do; closing the main window closes the session
+// and ends the program (EndIfLaunchedFromMenu).
 
 namespace kalmor {
 

@@ -1,0 +1,274 @@
+#pragma once
+// One run of the whole program in this process, the way the suite's menu starts it: a
+// demo database made by the admin library, a real command line (SEG with the day, /U= for
+// the database account, /I= for the suite user), Main, and the main window it shows. The
+// person at the screen is the scripted user interface for boxes and ModalSteps for the
+// criterion and pick-list windows.
+//
+// The demo database is built once per test program and copied fresh for every run. The
+// engine is named by the test's global data row ("sqlite", "postgresql").
+
+#include "ModalSteps.h"
+#include "ScriptedUserInterface.h"
+#include "TestPlaces.h"
+
+#include "admin/DemoDatabase.h"
+#include "admin/SqliteFile.h"
+#include "app/SessionState.h"
+#include "app/startup/InstallDialogs.h"
+#include "app/startup/Main.h"
+#include "dialogs/frmldLOV.h"
+#include "dialogs/frmlgAskQry.h"
+#include "ld/Logon.h"
+#include "ld/OraObjects.h"
+#include "lg/LibraryOptions.h"
+#include "obligations/frmKALMOR.h"
+#include "platform/SingleInstance.h"
+#include "util/Clock.h"
+#include "util/CommandLine.h"
+#include "util/Hourglass.h"
+#include "util/ProgramEnd.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace kalmor::test {
+
+// Processes events until done() or the time is up; true when done.
+template <typename Fn>
+bool waitUntil(Fn done, int milliseconds = 20000)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+inline const QString kAccountPassword = QStringLiteral("Conta1234");
+inline const QString kUserPassword = QStringLiteral("Usuario1");
+
+// The computer's day during the runs: the 7th.
+inline QDateTime runDay() { return QDateTime(QDate(2026, 3, 7), QTime(9, 30)); }
+
+// The pristine demo database of this test program: 12 establishments, 260 obligations;
+// the head office has 250 links (the first 20 with generated obligations), every other
+// establishment 3.
+class DemoTemplate {
+public:
+    static DemoTemplate& instance()
+    {
+        static DemoTemplate t;
+        return t;
+    }
+    QString path() const { return m_dir.filePath(QStringLiteral("template.sqlite")); }
+
+private:
+    DemoTemplate()
+    {
+        admin::DemoSetup setup;
+        setup.path = path();
+        setup.size.establishments = 12;
+        setup.size.obligations = 260;
+        setup.accountPassword = kAccountPassword;
+        setup.userPassword = kUserPassword;
+        admin::createDemoDatabase(setup);
+    }
+    QTemporaryDir m_dir;
+};
+
+class ProgramRun {
+public:
+    ProgramRun()
+    {
+        m_dbPath = m_places.path(QStringLiteral("demo.sqlite"));
+        qputenv("KALMOR_DEMO_DATABASE", m_dbPath.toLocal8Bit());
+        QFile::copy(DemoTemplate::instance().path(), m_dbPath);
+        SingleInstance::setLockFolder(m_places.path(QString()));
+        Clock::setFixedNow(runDay());
+        resetSession();
+        resetProgramEnd();
+        resetFailedLogonCount();
+        ResetHourglass();
+        lgOptions() = LibraryOptions();
+        frmlgAskQry::unloadShared();
+        InstallDialogs();
+        m_watchdog.setInterval(50);
+        QObject::connect(&m_watchdog, &QTimer::timeout, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible() || ModalSteps::live() > 0)
+                return;
+            m_stray += QString::fromLatin1(w->metaObject()->className()) + QStringLiteral("; ");
+            if (auto* dialog = qobject_cast<QDialog*>(w))
+                dialog->reject();
+            w->hide();
+        });
+        m_watchdog.start();
+    }
+
+    ~ProgramRun()
+    {
+        // Whatever the test left open goes without further events.
+        delete window();
+        ldLovUnloadAll();
+        releaseOraSession();
+        SingleInstance::release();
+        SingleInstance::setLockFolder(QString());
+        resetProgramEnd();
+        Clock::setFixedNow(QDateTime());
+    }
+
+    // Modal windows that opened while no ModalSteps expected any (closed at once so the
+    // test cannot hang).
+    const QString& strayWindows() const { return m_stray; }
+
+    QString databasePath() const { return m_dbPath; }
+    admin::SqliteFile database() const { return admin::SqliteFile(m_dbPath); }
+
+    // Starts the program with the menu's command line; the steps answer the windows that
+    // open from the first activation on.
+    void start(const QString& seg = QStringLiteral("SSSSS07"), const QString& user = QStringLiteral("DEMO"))
+    {
+        CommandLine::setText(QStringLiteral("/SEG=") + seg + QStringLiteral(" /U=KALMOR/") + kAccountPassword
+                             + QStringLiteral("@demo /I=") + user + QLatin1Char('/') + kUserPassword
+                             + QStringLiteral("@0"));
+        try {
+            Main();
+        } catch (const ProgramEnded&) {
+        }
+    }
+
+    // The main window while it exists.
+    static frmKALMOR* window()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* k = qobject_cast<frmKALMOR*>(w))
+                return k;
+        return nullptr;
+    }
+
+    // What a user does in the criterion window: types the entry and presses OK (or
+    // Cancela when entry is null).
+    static void criterion(ModalSteps& steps, const QString& entry, QString* caption = nullptr)
+    {
+        steps.then<frmlgAskQry>([entry, caption](frmlgAskQry& w) {
+            if (caption)
+                *caption = w.windowTitle();
+            if (entry.isNull()) {
+                QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
+                return;
+            }
+            w.txtEntry->selectAll();
+            QTest::keyClicks(w.txtEntry, entry);
+            QTest::mouseClick(w.cmdOK, Qt::LeftButton);
+        });
+    }
+
+    // What a user does in the pick list: picks the row whose first column is code and
+    // presses OK (or Cancel when code is null). rows, when given, receives the number of
+    // rows the list offered.
+    static void pick(ModalSteps& steps, const QString& code, int* rows = nullptr)
+    {
+        steps.then<frmldLOV>([code, rows](frmldLOV& w) {
+            if (rows)
+                *rows = w.listCount();
+            if (code.isNull()) {
+                QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
+                return;
+            }
+            for (int i = 0; i < w.listCount(); ++i) {
+                if (w.listText(i).section(u' ', 0, 0) == code) {
+                    w.lstLOV->setCurrentIndex(w.lstLOV->model()->index(i, 0));
+                    break;
+                }
+            }
+            QTest::mouseClick(w.cmdOK, Qt::LeftButton);
+        });
+    }
+
+    // Starts the program and chooses establishment est at the first activation.
+    frmKALMOR* startOn(const QString& est, const QString& seg = QStringLiteral("SSSSS07"))
+    {
+        ModalSteps steps;
+        criterion(steps, est);
+        pick(steps, est);
+        start(seg);
+        frmKALMOR* w = window();
+        if (!w)
+            return nullptr;
+        if (!waitUntil([&] { return steps.finished(); }) || !steps.problem().isEmpty()) {
+            qWarning("%s", qPrintable(steps.problem()));
+            return nullptr;
+        }
+        return activated(w);
+    }
+
+    // Chooses another establishment through "&Pesquisar".
+    static bool choose(frmKALMOR* w, const QString& est)
+    {
+        ModalSteps steps;
+        criterion(steps, est);
+        pick(steps, est);
+        QTest::mouseClick(w->cmdESTQuery, Qt::LeftButton);
+        const bool finished = waitUntil([&] { return steps.finished(); });
+        if (!finished || !steps.problem().isEmpty()) {
+            qWarning("choosing %s: %s %s", qPrintable(est), finished ? "" : "steps left;", qPrintable(steps.problem()));
+            return false;
+        }
+        return activated(w);
+    }
+
+    // The main window active again after the modal windows (see ModalSteps).
+    static frmKALMOR* activated(frmKALMOR* w)
+    {
+        if (!w)
+            return nullptr;
+        w->activateWindow();
+        return QTest::qWaitForWindowActive(w) ? w : nullptr;
+    }
+
+    // Codes shown by the list, in order.
+    static QStringList listed(const frmKALMOR* w)
+    {
+        QStringList codes;
+        for (int i = 0; i < w->lst->count(); ++i)
+            codes << w->lst->item(i)->text();
+        return codes;
+    }
+
+    // Links of an establishment, as codes in code order.
+    QStringList linkedCodes(const QString& est) const
+    {
+        admin::SqliteFile file(m_dbPath);
+        auto q = file.prepare(QStringLiteral(
+            "SELECT O.SIGLA FROM OBR_OBR_EST K JOIN OBR_OBRIGACAO_FISCAL O ON O.ID = K.OBRFIS_ID"
+            " WHERE K.EST_CODIGO = ?1 ORDER BY O.SIGLA"));
+        q.bind(1, est);
+        QStringList codes;
+        while (q.next())
+            codes << q.value(0).toString();
+        return codes;
+    }
+
+    QVariant scalar(const QString& sql) const { return admin::SqliteFile(m_dbPath).scalar(sql); }
+
+    ScriptedUserInterface::Installation ui;
+
+private:
+    TestPlaces m_places;
+    QString m_dbPath;
+    QTimer m_watchdog;
+    QString m_stray;
+};
+
+} // namespace kalmor::test
