@@ -8,7 +8,9 @@
 #include "obligations/RecordState.h"
 #include "platform/Twips.h"
 
+#include <QClipboard>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMenu>
 #include <QToolButton>
 
@@ -94,6 +96,9 @@ private slots:
     void permissionsHideAndRefuse();
     void codeFieldTypesUpperCaseAndGuardsReadRecords();
     void statusBarToggleAndFixedSize();
+    void applicationErrorWhileSavingKeepsTheEntry();
+    void vanishedRecordIsReported();
+    void controlsAreNamedAndInReadingOrder();
 
 private:
     std::unique_ptr<ProgramRun> run;
@@ -730,6 +735,115 @@ void tst_ObligationsWindow::statusBarToggleAndFixedSize()
     QVERIFY(w->mnuStatusBar->isChecked());
     QCOMPARE(w->size(), designed);
     QVERIFY(w->mnuNavigate->actions().isEmpty());
+}
+
+void tst_ObligationsWindow::applicationErrorWhileSavingKeepsTheEntry()
+{
+    // Guards against a save refused by the database's own code that shows the raw server
+    // text, keeps the transaction open, or drops the entry the user typed.
+    run->database().exec(QStringLiteral(
+        "CREATE TRIGGER PERIODO_FECHADO BEFORE INSERT ON OBR_OBR_EST BEGIN"
+        " SELECT RAISE(ABORT, 'ORA-20001: Período fechado para este estabelecimento'); END"));
+    frmKALMOR* w = run->startOn(small);
+    QVERIFY(w);
+    QTest::mouseClick(w->cmdKALMORInsert, Qt::LeftButton);
+    run->ui->acknowledge();
+    typeAndSave(w, unique);
+    QCOMPARE(boxes(*run->ui), QStringList{QStringLiteral("Erro: Período fechado para este estabelecimento")});
+    QCOMPARE(w->recordState(), RecordState::NewRecord);
+    QVERIFY(w->changed());
+    COMPARE_BUTTONS(w, false, false, true, true, true);
+    QCOMPARE(w->txtSIGLA->text(), unique);
+    QCOMPARE(run->linkedCodes(small).size(), 3);
+
+    // With the block lifted the same entry saves: no transaction was left behind.
+    run->database().exec(QStringLiteral("DROP TRIGGER PERIODO_FECHADO"));
+    run->ui->clear();
+    QTest::mouseClick(w->cmdKALMORSaveRecord, Qt::LeftButton);
+    QCOMPARE(boxes(*run->ui), QStringList());
+    QVERIFY(run->linkedCodes(small).contains(unique));
+    QCOMPARE(w->recordState(), RecordState::DBRecord);
+}
+
+void tst_ObligationsWindow::vanishedRecordIsReported()
+{
+    // Guards against showing a link that another user deleted as if it still existed.
+    frmKALMOR* w = run->startOn(small);
+    QVERIFY(w);
+    const QStringList before = ProgramRun::listed(w);
+    run->database().exec(QStringLiteral("DELETE FROM OBR_OBR_EST WHERE EST_CODIGO = '%1' AND OBRFIS_ID ="
+                                        " (SELECT ID FROM OBR_OBRIGACAO_FISCAL WHERE SIGLA = '%2')")
+                             .arg(small, before.at(2)));
+    run->ui->acknowledge();
+    w->lst->setCurrentRow(2);
+    QCOMPARE(boxes(*run->ui), QStringList{QStringLiteral("Erro: Este registro não existe mais no banco de dados")});
+    QCOMPARE(ProgramRun::listed(w), before);
+    QCOMPARE(w->recordState(), RecordState::NoRecord);
+    QVERIFY(w->txtSIGLA->text().isEmpty() && w->lblID->text().isEmpty());
+    QCOMPARE(w->lblRecordIndicator->text(), QStringLiteral("New Record"));
+}
+
+void tst_ObligationsWindow::controlsAreNamedAndInReadingOrder()
+{
+    // Guards against controls a screen reader cannot name, a Tab order that jumps around,
+    // and menus or shortcuts other than the ones users know.
+    frmKALMOR* w = run->startOn(small);
+    QVERIFY(w);
+    const QList<QWidget*> reachable{w->cmdESTQuery, w->lst, w->txtSIGLA, w->txtTITULO, w->cmdKALMORInsert,
+                                    w->cmdKALMORDelete, w->cmdKALMORSaveRecord, w->cmdKALMORUndoRecord};
+    for (QWidget* c : reachable)
+        QVERIFY2(!c->accessibleName().isEmpty(), qPrintable(c->objectName()));
+    for (QWidget* c : {static_cast<QWidget*>(w->pnlEST_CODIGO), static_cast<QWidget*>(w->pnlMNEMONICO),
+                       static_cast<QWidget*>(w->cmdWSIGLA)})
+        QVERIFY2(!c->accessibleName().isEmpty(), qPrintable(c->objectName()));
+    QCOMPARE(w->txtSIGLA->accessibleName(), QStringLiteral("Sigla"));
+    QCOMPARE(w->txtSIGLA->accessibleDescription(), QStringLiteral("Sigla da Obrigação Fiscal"));
+    QCOMPARE(w->cmdKALMORInsert->accessibleDescription(),
+             QStringLiteral("Create a new Obrigações X Estabelecimento record"));
+
+    // Tab from each control lands on the next one in reading order.
+    QWidget* at = w->cmdESTQuery;
+    QStringList order{at->objectName()};
+    for (int i = 1; i < reachable.size(); ++i) {
+        at = at->nextInFocusChain();
+        while (!reachable.contains(at) && at != w->cmdESTQuery)
+            at = at->nextInFocusChain();
+        order << at->objectName();
+    }
+    QStringList expected;
+    for (QWidget* c : reachable)
+        expected << c->objectName();
+    QCOMPARE(order, expected);
+
+    struct Item {
+        QAction* action;
+        const char* caption;
+        QKeySequence keys;
+    };
+    const Item items[] = {
+        {w->mnuExit, "&Sair", QKeySequence()},
+        {w->mnuCut, "Cortar", QKeySequence(QStringLiteral("Ctrl+X"))},
+        {w->mnuCopy, "Copiar", QKeySequence(QStringLiteral("Ctrl+C"))},
+        {w->mnuPaste, "Colar", QKeySequence(QStringLiteral("Ctrl+V"))},
+        {w->mnuStatusBar, "Barra de Status", QKeySequence(QStringLiteral("Ctrl+B"))},
+        {w->mnuOptions, "&Opções", QKeySequence()},
+        {w->mnuAbout, "&Sobre...", QKeySequence()},
+    };
+    for (const Item& item : items) {
+        QCOMPARE(item.action->text(), QString::fromUtf8(item.caption));
+        QCOMPARE(item.action->shortcut(), item.keys);
+    }
+    QStringList menus;
+    for (QAction* top : w->menuBar()->actions())
+        menus << top->text();
+    QCOMPARE(menus, (QStringList{QStringLiteral("&Arquivo"), QStringLiteral("&Editar"), QStringLiteral("&Visualizar"),
+                                 QStringLiteral("&Opções"), QStringLiteral("&Navegar"), QStringLiteral("A&juda")}));
+
+    // The edit menu works on the control the user is in.
+    w->txtTITULO->setFocus();
+    w->txtTITULO->selectAll();
+    w->mnuCopy->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), w->txtTITULO->text());
 }
 
 QTEST_MAIN(tst_ObligationsWindow)
