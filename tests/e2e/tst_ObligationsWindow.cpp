@@ -99,6 +99,7 @@ private slots:
     void applicationErrorWhileSavingKeepsTheEntry();
     void vanishedRecordIsReported();
     void controlsAreNamedAndInReadingOrder();
+    void userCodeCannotChangeTheStatements();
 
 private:
     std::unique_ptr<ProgramRun> run;
@@ -566,12 +567,16 @@ void tst_ObligationsWindow::closingWithPendingChanges_data()
 {
     QTest::addColumn<bool>("autoCommit");
     QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("code");
     QTest::addColumn<bool>("closed");
     QTest::addColumn<bool>("saved");
-    QTest::newRow("Cancel keeps the window") << false << int(BoxAnswer::Cancel) << false << false;
-    QTest::newRow("No closes without saving") << false << int(BoxAnswer::No) << true << false;
-    QTest::newRow("Yes saves and closes") << false << int(BoxAnswer::Yes) << true << true;
-    QTest::newRow("AutoCommit saves and closes") << true << int(BoxAnswer::None) << true << true;
+    const QString valid = QStringLiteral("ISS-00010");
+    QTest::newRow("Cancel keeps the window") << false << int(BoxAnswer::Cancel) << valid << false << false;
+    QTest::newRow("No closes without saving") << false << int(BoxAnswer::No) << valid << true << false;
+    QTest::newRow("Yes saves and closes") << false << int(BoxAnswer::Yes) << valid << true << true;
+    QTest::newRow("AutoCommit saves and closes") << true << int(BoxAnswer::None) << valid << true << true;
+    QTest::newRow("AutoCommit with a failing save stays open")
+        << true << int(BoxAnswer::None) << QStringLiteral("ZZZ") << false << false;
 }
 
 void tst_ObligationsWindow::closingWithPendingChanges()
@@ -580,18 +585,24 @@ void tst_ObligationsWindow::closingWithPendingChanges()
     // closing the session.
     QFETCH(bool, autoCommit);
     QFETCH(int, answer);
+    QFETCH(QString, code);
     QFETCH(bool, closed);
     QFETCH(bool, saved);
     frmKALMOR* w = run->startOn(small);
     QVERIFY(w);
     lgOptions().AutoCommit = autoCommit ? 1 : 0;
     QTest::mouseClick(w->cmdKALMORInsert, Qt::LeftButton);
-    QTest::keyClicks(w->txtSIGLA, QStringLiteral("ISS-00010"));
+    QTest::keyClicks(w->txtSIGLA, code);
     if (!autoCommit)
         run->ui->answer(BoxAnswer(answer));
+    const bool refused = code == u"ZZZ";
+    if (refused) {
+        run->ui->acknowledge(); // the check of the code
+        run->ui->acknowledge(); // the save's refusal
+    }
     w->mnuExit->trigger();
-    QCOMPARE(run->ui->shown().size(), autoCommit ? 0 : 1);
-    QCOMPARE(run->linkedCodes(small).contains(QStringLiteral("ISS-00010")), saved);
+    QCOMPARE(run->ui->shown().size(), (autoCommit ? 0 : 1) + (refused ? 2 : 0));
+    QCOMPARE(run->linkedCodes(small).contains(code), saved);
     QCOMPARE(programHasEnded(), closed);
     if (closed) {
         QVERIFY(!OraDatabase());
@@ -599,7 +610,8 @@ void tst_ObligationsWindow::closingWithPendingChanges()
     } else {
         QVERIFY(w->isVisible());
         QCOMPARE(w->recordState(), RecordState::NewRecord);
-        QCOMPARE(w->txtSIGLA->text(), QStringLiteral("ISS-00010"));
+        QCOMPARE(w->txtSIGLA->text(), code);
+        QVERIFY(w->changed());
     }
 }
 
@@ -844,6 +856,32 @@ void tst_ObligationsWindow::controlsAreNamedAndInReadingOrder()
     w->txtTITULO->selectAll();
     w->mnuCopy->trigger();
     QCOMPARE(QApplication::clipboard()->text(), w->txtTITULO->text());
+}
+
+void tst_ObligationsWindow::userCodeCannotChangeTheStatements()
+{
+    // Guards against the suite user's code, written into the statements that filter by
+    // the user's grants, changing what those statements do.
+    frmKALMOR* w = run->startOn(small);
+    QVERIFY(w);
+    session().SessionUser.Code = QStringLiteral("X' OR '1'='1");
+
+    ModalSteps steps;
+    ProgramRun::criterion(steps, QString(QStringLiteral("")));
+    run->ui->acknowledge(); // the pick list finds no establishment for that user
+    QTest::mouseClick(w->cmdESTQuery, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(steps.finished(), 20000);
+    QCOMPARE(run->ui->shown().size(), 1);
+    QCOMPARE(run->ui->last().box.text, QStringLiteral("Não existem registros que satisfaçam este critério de busca"));
+    QCOMPARE(w->pnlEST_CODIGO->text(), small);
+
+    w->KALMOR_Coordinate();
+    QCOMPARE(w->lst->count(), 3); // the three rows already listed, none added
+    w->EST_Clear(false);
+    w->pnlEST_CODIGO->setText(small);
+    w->KALMOR_Coordinate();
+    QCOMPARE(w->lst->count(), 0);
+    QCOMPARE(w->recordState(), RecordState::NoRecord);
 }
 
 QTEST_MAIN(tst_ObligationsWindow)
