@@ -16,6 +16,7 @@
 #include "obligations/BusyScope.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 
 namespace kalmor {
@@ -58,6 +59,11 @@ void frmKALMOR::cmdESTQuery_Click()
         pnlEST_CODIGO->setText(ldLovGetValue(slot, 1));
         pnlMNEMONICO->setText(ldLovGetValue(slot, 2));
         KALMOR_Coordinate();
+        // The user goes on in the list, or in the code field when there is nothing to list.
+        if (lst->count() > 0)
+            lst->setFocus(Qt::OtherFocusReason);
+        else if (txtSIGLA->isEnabled())
+            txtSIGLA->setFocus(Qt::OtherFocusReason);
     });
 }
 

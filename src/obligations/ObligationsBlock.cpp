@@ -245,7 +245,9 @@ bool frmKALMOR::KALMOR_Insert()
                 committed = ldTransactionCommit();
                 if (committed) {
                     // The new row goes right after the selected one, not in code order.
-                    const QString text = lgFixedWidth(txtSIGLA->text(), 20, QStringLiteral("L")).trimmed();
+                    QString text = lgFixedWidth(txtSIGLA->text(), 20, QStringLiteral("L"));
+                    while (text.endsWith(u' '))
+                        text.chop(1);
                     const int index = lst->count() == 0 ? 0 : lst->currentRow() + 1;
                     auto* item = new QListWidgetItem(text);
                     item->setData(Qt::UserRole, int(KALMOR_AddKey(lblID->text().toInt())));

@@ -483,16 +483,33 @@ void frmKALMOR::mnuStatusBar_Click()
 
 void frmKALMOR::mnuOptions_Click()
 {
-    // Opens the options window modally once that window exists; until then the item does
-    // nothing visible.
+    // Opens the options window modally once that window exists (it belongs to the
+    // standard dialogs, which this window can include); until then the item does nothing
+    // visible.
     lgHandle(kModule, "mnuOptions_Click", [] {});
+}
+
+namespace {
+std::function<void()>& aboutWindowOpener()
+{
+    static std::function<void()> opener;
+    return opener;
+}
+} // namespace
+
+void frmKALMOR::setAboutWindowOpener(std::function<void()> opener)
+{
+    aboutWindowOpener() = std::move(opener);
 }
 
 void frmKALMOR::mnuAbout_Click()
 {
-    // Opens the about window modally once that window exists; until then the item does
-    // nothing visible.
-    lgHandle(kModule, "mnuAbout_Click", [] {});
+    // The about window is not part of the program yet: until start-up installs its
+    // opener the item does nothing visible.
+    lgHandle(kModule, "mnuAbout_Click", [] {
+        if (aboutWindowOpener())
+            aboutWindowOpener()();
+    });
 }
 
 void frmKALMOR::KALMOR_ApplyPermissions()

@@ -56,6 +56,11 @@ public:
     // end the program). Nothing by default.
     void setUnloadAction(std::function<void()> action);
 
+    // How "&Sobre..." opens the about window modally: that window lives in a layer this
+    // window cannot include, so start-up installs the opener. Without one the item does
+    // nothing visible.
+    static void setAboutWindowOpener(std::function<void()> opener);
+
     // Controls (objectName = the member's name).
     QFrame* picStatusBar;
     QLabel* pnlDate;

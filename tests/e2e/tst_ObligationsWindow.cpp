@@ -197,7 +197,7 @@ void tst_ObligationsWindow::firstActivationAsksAndListsInCodeOrder()
     COMPARE_BUTTONS(w, true, true, false, false, true);
 
     // Walking the list with the keyboard reads each row, and the focus stays in the list.
-    w->lst->setFocus();
+    QCOMPARE(QApplication::focusWidget(), w->lst);
     QTest::keyClick(w->lst, Qt::Key_Down);
     QCOMPARE(w->lblRecordIndicator->text(), QStringLiteral("Registro 2 de 3"));
     QCOMPARE(w->txtSIGLA->text(), linked.at(1));
