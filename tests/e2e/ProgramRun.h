@@ -5,15 +5,22 @@
 // person at the screen is the scripted user interface for boxes and ModalSteps for the
 // criterion and pick-list windows.
 //
-// The demo database is built once per test program and copied fresh for every run. The
-// engine is named by the test's global data row ("sqlite", "postgresql").
+// The demo database is built once per test program and engine and copied fresh for every
+// run: a file copy on SQLite; on PostgreSQL (the server named by KALMOR_TEST_PG) a new
+// database made from the template database. The program reaches it through the alias
+// "E2E" of the aliases file; the test reads and changes it through a connection of its own.
 
 #include "ModalSteps.h"
 #include "ScriptedUserInterface.h"
 #include "TestPlaces.h"
 
 #include "admin/DemoDatabase.h"
-#include "admin/SqliteFile.h"
+#include "db/Database.h"
+#include "db/DatabaseLocation.h"
+#include "db/Dynaset.h"
+#include "db/Session.h"
+#include "db/postgres/PostgresAdmin.h"
+#include "platform/PrivateProfile.h"
 #include "app/SessionState.h"
 #include "app/startup/InstallDialogs.h"
 #include "app/startup/Main.h"
@@ -56,6 +63,8 @@ bool waitUntil(Fn done, int milliseconds = 20000)
 }
 
 inline const QString kAccountPassword = QStringLiteral("Conta1234");
+// Roles belong to the whole PostgreSQL server: a name no other test uses.
+inline const QString kServerAccount = QStringLiteral("KALMOR_E2E");
 inline const QString kUserPassword = QStringLiteral("Usuario1");
 
 // The computer's day during the runs: the 7th.
@@ -68,32 +77,80 @@ class DemoTemplate {
 public:
     static DemoTemplate& instance()
     {
-        static DemoTemplate t;
-        return t;
+        if (!holder())
+            holder().reset(new DemoTemplate);
+        return *holder();
     }
+    // Removes the templates: call from cleanupTestCase, while the application lives.
+    static void release() { holder().reset(); }
     QString path() const { return m_dir.filePath(QStringLiteral("template.sqlite")); }
 
-private:
-    DemoTemplate()
+    // The template database on the PostgreSQL server, made on first use.
+    QString serverTemplate()
     {
-        admin::DemoSetup setup;
-        setup.path = path();
-        setup.size.establishments = 12;
-        setup.size.obligations = 260;
-        setup.accountPassword = kAccountPassword;
-        setup.userPassword = kUserPassword;
-        admin::createDemoDatabase(setup);
+        if (m_serverTemplate.isEmpty()) {
+            const QString server = qEnvironmentVariable("KALMOR_TEST_PG");
+            const QString name = QStringLiteral("kalmor_e2e_%1_tpl").arg(QCoreApplication::applicationPid());
+            db::postgres::PostgresAdmin(server).dropDatabase(name);
+            admin::createDemoDatabase(setup(db::postgres::PostgresAdmin::addressOf(server, name, true), kServerAccount));
+            m_serverTemplate = name;
+        }
+        return m_serverTemplate;
     }
+
+    ~DemoTemplate()
+    {
+        if (!m_serverTemplate.isEmpty())
+            db::postgres::PostgresAdmin(qEnvironmentVariable("KALMOR_TEST_PG")).dropDatabase(m_serverTemplate);
+    }
+
+private:
+    static std::unique_ptr<DemoTemplate>& holder()
+    {
+        static std::unique_ptr<DemoTemplate> t;
+        return t;
+    }
+
+    static admin::DemoSetup setup(const QString& path, const QString& account)
+    {
+        admin::DemoSetup s;
+        s.path = path;
+        s.account = account;
+        s.size.establishments = 12;
+        s.size.obligations = 260;
+        s.accountPassword = kAccountPassword;
+        s.userPassword = kUserPassword;
+        return s;
+    }
+
+    DemoTemplate() { admin::createDemoDatabase(setup(path(), QStringLiteral("KALMOR"))); }
     QTemporaryDir m_dir;
+    QString m_serverTemplate;
 };
 
 class ProgramRun {
 public:
-    ProgramRun()
+    explicit ProgramRun(const QString& engine = QStringLiteral("sqlite"))
     {
-        m_dbPath = m_places.path(QStringLiteral("demo.sqlite"));
-        qputenv("KALMOR_DEMO_DATABASE", m_dbPath.toLocal8Bit());
-        QFile::copy(DemoTemplate::instance().path(), m_dbPath);
+        if (engine == QLatin1String("postgresql")) {
+            static int runs = 0;
+            const QString server = qEnvironmentVariable("KALMOR_TEST_PG");
+            const QString tpl = DemoTemplate::instance().serverTemplate();
+            m_serverDatabase = QStringLiteral("kalmor_e2e_%1_%2").arg(QCoreApplication::applicationPid()).arg(++runs);
+            db::postgres::PostgresAdmin admin(server);
+            admin.dropDatabase(m_serverDatabase);
+            admin.value(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_serverDatabase, tpl));
+            m_address = db::postgres::PostgresAdmin::addressOf(server, m_serverDatabase);
+            m_account = kServerAccount;
+        } else {
+            const QString path = m_places.path(QStringLiteral("demo.sqlite"));
+            QFile::copy(DemoTemplate::instance().path(), path);
+            m_address = QStringLiteral("sqlite:") + path;
+            m_account = QStringLiteral("KALMOR");
+        }
+        PrivateProfile::writeText(db::DatabaseLocation::aliasesFileName(), QStringLiteral("Aliases"),
+                                  QStringLiteral("E2E"), m_address);
+        m_check = m_checkSession.OpenDatabase(m_address, m_account + QLatin1Char('/') + kAccountPassword, 3);
         SingleInstance::setLockFolder(m_places.path(QString()));
         Clock::setFixedNow(runDay());
         resetSession();
@@ -126,21 +183,28 @@ public:
         SingleInstance::setLockFolder(QString());
         resetProgramEnd();
         Clock::setFixedNow(QDateTime());
+        m_check.reset();
+        if (!m_serverDatabase.isEmpty())
+            db::postgres::PostgresAdmin(qEnvironmentVariable("KALMOR_TEST_PG")).dropDatabase(m_serverDatabase);
     }
+
+    // The database account the program logs on with.
+    const QString& account() const { return m_account; }
+    bool onServer() const { return !m_serverDatabase.isEmpty(); }
 
     // Modal windows that opened while no ModalSteps expected any (closed at once so the
     // test cannot hang).
     const QString& strayWindows() const { return m_stray; }
 
-    QString databasePath() const { return m_dbPath; }
-    admin::SqliteFile database() const { return admin::SqliteFile(m_dbPath); }
+    // Runs a statement on the test's own connection (outside the program's session).
+    void exec(const QString& sql) { m_check->DbExecuteSQL(sql); }
 
     // Starts the program with the menu's command line; the steps answer the windows that
     // open from the first activation on.
     void start(const QString& seg = QStringLiteral("SSSSS07"), const QString& user = QStringLiteral("DEMO"))
     {
-        CommandLine::setText(QStringLiteral("/SEG=") + seg + QStringLiteral(" /U=KALMOR/") + kAccountPassword
-                             + QStringLiteral("@demo /I=") + user + QLatin1Char('/') + kUserPassword
+        CommandLine::setText(QStringLiteral("/SEG=") + seg + QStringLiteral(" /U=") + m_account + QLatin1Char('/')
+                             + kAccountPassword + QStringLiteral("@E2E /I=") + user + QLatin1Char('/') + kUserPassword
                              + QStringLiteral("@0"));
         try {
             Main();
@@ -249,24 +313,33 @@ public:
     // Links of an establishment, as codes in code order.
     QStringList linkedCodes(const QString& est) const
     {
-        admin::SqliteFile file(m_dbPath);
-        auto q = file.prepare(QStringLiteral(
-            "SELECT O.SIGLA FROM OBR_OBR_EST K JOIN OBR_OBRIGACAO_FISCAL O ON O.ID = K.OBRFIS_ID"
-            " WHERE K.EST_CODIGO = ?1 ORDER BY O.SIGLA"));
-        q.bind(1, est);
+        auto rows = m_check->DbCreateDynaset(
+            QStringLiteral("SELECT O.SIGLA FROM OBR_OBR_EST K, OBR_OBRIGACAO_FISCAL O WHERE O.ID = K.OBRFIS_ID"
+                           " AND K.EST_CODIGO = '%1' ORDER BY O.SIGLA")
+                .arg(est),
+            db::DynasetOption::ReadOnly);
         QStringList codes;
-        while (q.next())
-            codes << q.value(0).toString();
+        for (; !rows->Eof(); rows->DbMoveNext())
+            codes << rows->Fields(0).Value().toString();
         return codes;
     }
 
-    QVariant scalar(const QString& sql) const { return admin::SqliteFile(m_dbPath).scalar(sql); }
+    // The first value of the first row; an invalid value when there is no row.
+    QVariant scalar(const QString& sql) const
+    {
+        auto rows = m_check->DbCreateDynaset(sql, db::DynasetOption::ReadOnly);
+        return rows->Eof() ? QVariant() : rows->Fields(0).Value();
+    }
 
     ScriptedUserInterface::Installation ui;
 
 private:
     TestPlaces m_places;
-    QString m_dbPath;
+    QString m_address;
+    QString m_account;
+    QString m_serverDatabase;
+    db::Session m_checkSession;
+    std::unique_ptr<db::Database> m_check;
     QTimer m_watchdog;
     QString m_stray;
 };

@@ -5,6 +5,7 @@
 
 #include "ProgramRun.h"
 
+#include "admin/SqliteFile.h"
 #include "obligations/RecordState.h"
 #include "platform/Twips.h"
 
@@ -73,6 +74,7 @@ class tst_ObligationsWindow : public QObject {
 private slots:
     void initTestCase_data();
     void initTestCase();
+    void cleanupTestCase() { DemoTemplate::release(); }
     void init();
     void cleanup();
 
@@ -145,12 +147,9 @@ void tst_ObligationsWindow::initTestCase()
 void tst_ObligationsWindow::init()
 {
     QFETCH_GLOBAL(QString, engine);
-    if (engine == QLatin1String("postgresql")) {
-        if (qEnvironmentVariableIsEmpty("KALMOR_TEST_PG"))
-            QSKIP("KALMOR_TEST_PG (a libpq connection string) is not set");
-        QSKIP("the admin library builds demo databases on SQLite only so far");
-    }
-    run = std::make_unique<ProgramRun>();
+    if (engine == QLatin1String("postgresql") && qEnvironmentVariableIsEmpty("KALMOR_TEST_PG"))
+        QSKIP("KALMOR_TEST_PG (a libpq connection string) is not set");
+    run = std::make_unique<ProgramRun>(engine);
 }
 
 void tst_ObligationsWindow::cleanup()
@@ -186,7 +185,7 @@ void tst_ObligationsWindow::firstActivationAsksAndListsInCodeOrder()
     QVERIFY(offered >= 1);
 
     QCOMPARE(w->windowTitle(), QStringLiteral("Obrigações por Estabelecimento"));
-    QCOMPARE(w->pnlUser->text(), QStringLiteral("  User:  KALMOR@demo"));
+    QCOMPARE(w->pnlUser->text(), QStringLiteral("  User:  ") + run->account() + QStringLiteral("@E2E"));
     QCOMPARE(w->pnlEST_CODIGO->text(), small);
     QVERIFY(!w->pnlMNEMONICO->text().isEmpty());
     const QStringList linked = run->linkedCodes(small);
@@ -263,8 +262,7 @@ void tst_ObligationsWindow::insertByCode()
                          : way == u"prefix" ? unique
                                             : QStringLiteral("ISS-00010");
     QVERIFY(!before.contains(code));
-    const qint64 nextKey =
-        run->scalar(QStringLiteral("SELECT LAST_VALUE FROM ORA_SEQUENCES WHERE NAME = 'OBR_SEQ_GERAL'")).toLongLong() + 1;
+    const qint64 lastKey = run->scalar(QStringLiteral("SELECT max(ID) FROM OBR_OBR_EST")).toLongLong();
 
     QTest::mouseClick(w->cmdKALMORInsert, Qt::LeftButton);
     QCOMPARE(w->recordState(), RecordState::NewRecord);
@@ -307,17 +305,18 @@ void tst_ObligationsWindow::insertByCode()
     QCOMPARE(boxes(*run->ui), QStringList());
     QCOMPARE(run->linkedCodes(small).size(), before.size() + 1);
     QVERIFY(run->linkedCodes(small).contains(code));
-    QCOMPARE(run->scalar(QStringLiteral("SELECT ID FROM OBR_OBR_EST WHERE EST_CODIGO = '%1' AND OBRFIS_ID ="
-                                        " (SELECT ID FROM OBR_OBRIGACAO_FISCAL WHERE SIGLA = '%2')")
-                             .arg(small, code))
-                 .toLongLong(),
-             nextKey);
+    // The key comes from the sequence, beyond every key the demo data used.
+    const qint64 newKey = run->scalar(QStringLiteral("SELECT ID FROM OBR_OBR_EST WHERE EST_CODIGO = '%1' AND OBRFIS_ID ="
+                                                     " (SELECT ID FROM OBR_OBRIGACAO_FISCAL WHERE SIGLA = '%2')")
+                                          .arg(small, code))
+                              .toLongLong();
+    QVERIFY(newKey > lastKey);
     QStringList expected = before;
     expected.insert(1, code);
     QCOMPARE(ProgramRun::listed(w), expected);
     QCOMPARE(w->recordState(), RecordState::DBRecord);
     QCOMPARE(w->lblRecordIndicator->text(), QStringLiteral("Registro 2 de 4"));
-    QCOMPARE(w->lblID->text(), QString::number(nextKey));
+    QCOMPARE(w->lblID->text(), QString::number(newKey));
     QCOMPARE(w->txtSIGLA->text(), code);
     COMPARE_BUTTONS(w, true, true, false, false, true);
     QVERIFY(!w->changed());
@@ -401,7 +400,7 @@ void tst_ObligationsWindow::deleteSelectsTheNeighbour()
     QFETCH(int, deleted);
     QFETCH(int, selected);
     if (links == 1)
-        run->database().exec(QStringLiteral("DELETE FROM OBR_OBR_EST WHERE EST_CODIGO = '%1' AND ID <>"
+        run->exec(QStringLiteral("DELETE FROM OBR_OBR_EST WHERE EST_CODIGO = '%1' AND ID <>"
                                             " (SELECT min(ID) FROM OBR_OBR_EST WHERE EST_CODIGO = '%1')")
                                  .arg(small));
     frmKALMOR* w = run->startOn(small);
@@ -687,7 +686,7 @@ void tst_ObligationsWindow::permissionsHideAndRefuse()
 {
     // Guards against buttons shown to a user without the permission, and an insertion
     // that slips through from the code field of an empty record.
-    run->database().exec(QStringLiteral("DELETE FROM OBR_OBR_EST WHERE EST_CODIGO = '%1'").arg(small));
+    run->exec(QStringLiteral("DELETE FROM OBR_OBR_EST WHERE EST_CODIGO = '%1'").arg(small));
     frmKALMOR* w = run->startOn(small, QStringLiteral("SNSNS07"));
     QVERIFY(w);
     QVERIFY(w->cmdKALMORInsert->isHidden());
@@ -753,7 +752,9 @@ void tst_ObligationsWindow::applicationErrorWhileSavingKeepsTheEntry()
 {
     // Guards against a save refused by the database's own code that shows the raw server
     // text, keeps the transaction open, or drops the entry the user typed.
-    run->database().exec(QStringLiteral(
+    if (run->onServer())
+        QSKIP("the refusing trigger is written for SQLite");
+    run->exec(QStringLiteral(
         "CREATE TRIGGER PERIODO_FECHADO BEFORE INSERT ON OBR_OBR_EST BEGIN"
         " SELECT RAISE(ABORT, 'ORA-20001: Período fechado para este estabelecimento'); END"));
     frmKALMOR* w = run->startOn(small);
@@ -769,7 +770,7 @@ void tst_ObligationsWindow::applicationErrorWhileSavingKeepsTheEntry()
     QCOMPARE(run->linkedCodes(small).size(), 3);
 
     // With the block lifted the same entry saves: no transaction was left behind.
-    run->database().exec(QStringLiteral("DROP TRIGGER PERIODO_FECHADO"));
+    run->exec(QStringLiteral("DROP TRIGGER PERIODO_FECHADO"));
     run->ui->clear();
     QTest::mouseClick(w->cmdKALMORSaveRecord, Qt::LeftButton);
     QCOMPARE(boxes(*run->ui), QStringList());
@@ -783,7 +784,7 @@ void tst_ObligationsWindow::vanishedRecordIsReported()
     frmKALMOR* w = run->startOn(small);
     QVERIFY(w);
     const QStringList before = ProgramRun::listed(w);
-    run->database().exec(QStringLiteral("DELETE FROM OBR_OBR_EST WHERE EST_CODIGO = '%1' AND OBRFIS_ID ="
+    run->exec(QStringLiteral("DELETE FROM OBR_OBR_EST WHERE EST_CODIGO = '%1' AND OBRFIS_ID ="
                                         " (SELECT ID FROM OBR_OBRIGACAO_FISCAL WHERE SIGLA = '%2')")
                              .arg(small, before.at(2)));
     run->ui->acknowledge();

@@ -29,6 +29,7 @@ class tst_Screenshots : public QObject {
 
 private slots:
     void mainStates();
+    void cleanupTestCase() { DemoTemplate::release(); }
 };
 
 void tst_Screenshots::mainStates()
