@@ -199,6 +199,18 @@ public:
     // Runs a statement on the test's own connection (outside the program's session).
     void exec(const QString& sql) { m_check->DbExecuteSQL(sql); }
 
+    // Runs a script in the engine's own dialect: the SQLite text or the PostgreSQL one (as
+    // the server's superuser).
+    void engineScript(const QString& sqlite, const QString& postgres)
+    {
+        if (onServer())
+            db::postgres::PostgresAdmin(db::postgres::PostgresAdmin::withDatabase(
+                                            qEnvironmentVariable("KALMOR_TEST_PG"), m_serverDatabase))
+                .runScript(postgres);
+        else
+            m_check->runEngineScript(sqlite);
+    }
+
     // Starts the program with the menu's command line; the steps answer the windows that
     // open from the first activation on.
     void start(const QString& seg = QStringLiteral("SSSSS07"), const QString& user = QStringLiteral("DEMO"))

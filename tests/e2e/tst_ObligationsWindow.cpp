@@ -752,11 +752,13 @@ void tst_ObligationsWindow::applicationErrorWhileSavingKeepsTheEntry()
 {
     // Guards against a save refused by the database's own code that shows the raw server
     // text, keeps the transaction open, or drops the entry the user typed.
-    if (run->onServer())
-        QSKIP("the refusing trigger is written for SQLite");
-    run->exec(QStringLiteral(
-        "CREATE TRIGGER PERIODO_FECHADO BEFORE INSERT ON OBR_OBR_EST BEGIN"
-        " SELECT RAISE(ABORT, 'ORA-20001: Período fechado para este estabelecimento'); END"));
+    run->engineScript(
+        QStringLiteral("CREATE TRIGGER PERIODO_FECHADO BEFORE INSERT ON OBR_OBR_EST BEGIN"
+                       " SELECT RAISE(ABORT, 'ORA-20001: Período fechado para este estabelecimento'); END;"),
+        QStringLiteral("CREATE FUNCTION periodo_fechado() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+                       " RAISE EXCEPTION 'ORA-20001: Período fechado para este estabelecimento'; END $$;"
+                       " CREATE TRIGGER periodo_fechado BEFORE INSERT ON obr_obr_est"
+                       " FOR EACH ROW EXECUTE FUNCTION periodo_fechado();"));
     frmKALMOR* w = run->startOn(small);
     QVERIFY(w);
     QTest::mouseClick(w->cmdKALMORInsert, Qt::LeftButton);
@@ -770,7 +772,8 @@ void tst_ObligationsWindow::applicationErrorWhileSavingKeepsTheEntry()
     QCOMPARE(run->linkedCodes(small).size(), 3);
 
     // With the block lifted the same entry saves: no transaction was left behind.
-    run->exec(QStringLiteral("DROP TRIGGER PERIODO_FECHADO"));
+    run->engineScript(QStringLiteral("DROP TRIGGER PERIODO_FECHADO;"),
+                      QStringLiteral("DROP TRIGGER periodo_fechado ON obr_obr_est;"));
     run->ui->clear();
     QTest::mouseClick(w->cmdKALMORSaveRecord, Qt::LeftButton);
     QCOMPARE(boxes(*run->ui), QStringList());
