@@ -10,6 +10,7 @@
 #include "platform/Twips.h"
 
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMenu>
@@ -710,6 +711,11 @@ void tst_ObligationsWindow::codeFieldTypesUpperCaseAndGuardsReadRecords()
     QTest::mouseClick(w->cmdKALMORInsert, Qt::LeftButton);
     typeKeys(w->txtSIGLA, QStringLiteral("açãoé"));
     QCOMPARE(w->txtSIGLA->text(), QStringLiteral("AÇÃOÉ"));
+    // A letter composed by an input method (a dead key, for instance) arrives whole.
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("ü"));
+    QCoreApplication::sendEvent(w->txtSIGLA, &composed);
+    QCOMPARE(w->txtSIGLA->text(), QStringLiteral("AÇÃOÉÜ"));
     // Emptying the field and leaving it empties the title without a word.
     w->txtSIGLA->clear();
     QTest::keyClick(w->txtSIGLA, Qt::Key_Tab);
