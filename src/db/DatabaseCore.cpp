@@ -296,15 +296,17 @@ qint64 DatabaseCore::runBlock(const QString&, const Translation& translation)
     // engine makes it atomic already, and holding a write transaction around it would keep
     // a procedure that commits work of its own (the suite's connection registration,
     // which answers with an error) from doing so.
+    const auto run = [&](const EngineStatement& statement) {
+        const bool dml = statement.verb != EngineStatement::Verb::Select
+            && statement.verb != EngineStatement::Verb::Other;
+        return connection.execute(statement.sql, bindValues(statement), dml).changes;
+    };
     const auto& statements = translation.statements;
     if (!m_sessionTransaction && statements.size() == 1
         && statements.front().action == EngineStatement::Action::Run) {
         const EngineStatement& statement = statements.front();
         try {
-            return connection.execute(statement.sql, bindValues(statement),
-                                      statement.verb != EngineStatement::Verb::Select
-                                          && statement.verb != EngineStatement::Verb::Other)
-                .changes;
+            return run(statement);
         } catch (const EngineFailure& failure) {
             raise(blockError(failure, statement));
         }
@@ -341,10 +343,7 @@ qint64 DatabaseCore::runBlock(const QString&, const Translation& translation)
                     connection.savepoint(kBlockSavepoint);
                 break;
             case EngineStatement::Action::Run:
-                rows += connection.execute(statement.sql, bindValues(statement),
-                                           statement.verb != EngineStatement::Verb::Select
-                                               && statement.verb != EngineStatement::Verb::Other)
-                            .changes;
+                rows += run(statement);
                 break;
             }
         } catch (const EngineFailure& failure) {
