@@ -439,34 +439,30 @@ QVariant DatabaseCore::valueForColumn(const QVariant& value, const QString& decl
 
 // ---------------------------------------------------------------- transactions
 
-void DatabaseCore::beginTransaction()
+template <typename Step>
+void DatabaseCore::transactionStep(Step step, bool openAfterwards)
 {
     try {
-        engine().begin();
+        step(engine());
     } catch (const EngineFailure& failure) {
         raise(failure.error);
     }
-    m_sessionTransaction = true;
+    m_sessionTransaction = openAfterwards;
+}
+
+void DatabaseCore::beginTransaction()
+{
+    transactionStep([](EngineConnection& engine) { engine.begin(); }, true);
 }
 
 void DatabaseCore::commitTransaction()
 {
-    try {
-        engine().commit();
-    } catch (const EngineFailure& failure) {
-        raise(failure.error);
-    }
-    m_sessionTransaction = false;
+    transactionStep([](EngineConnection& engine) { engine.commit(); }, false);
 }
 
 void DatabaseCore::rollbackTransaction()
 {
-    try {
-        engine().rollback();
-    } catch (const EngineFailure& failure) {
-        raise(failure.error);
-    }
-    m_sessionTransaction = false;
+    transactionStep([](EngineConnection& engine) { engine.rollback(); }, false);
 }
 
 void DatabaseCore::resetTransaction()

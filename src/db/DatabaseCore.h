@@ -57,6 +57,8 @@ public:
     void runEngineScript(const QString& script);
 
 private:
+    // Runs one transaction call of the engine and records whether a transaction is open.
+    template <typename Step> void transactionStep(Step step, bool openAfterwards);
     BindValues bindValues(const EngineStatement& statement);
     EngineResult runStatement(const EngineStatement& statement, const BindValues& binds);
     qint64 runBlock(const QString& sql, const Translation& translation);

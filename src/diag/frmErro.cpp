@@ -36,10 +36,7 @@ constexpr int kPlacementHeight = 4335;
 const QString kDetailsClosed = QStringLiteral("Detalhes >>");
 const QString kDetailsOpen = QStringLiteral("Detalhes <<");
 
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(Twips::toPixels(QRect(left, top, width, height)));
-}
+using Twips::place;
 
 // The system's stop icon drawn at 2, 2 pixels into a transparent picture of the box's size.
 QPixmap stopIcon(const QWidget* box)

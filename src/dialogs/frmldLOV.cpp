@@ -52,10 +52,7 @@ constexpr int kFindBoxHeight = 315;
 const QString kTrue = QStringLiteral("True");
 const QString kFalse = QStringLiteral("False");
 
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(Twips::toPixels(QRect(left, top, width, height)));
-}
+using Twips::place;
 
 QString tagOf(const QObject* object) { return object->property("Tag").toString(); }
 void setTagOf(QObject* object, const QString& tag) { object->setProperty("Tag", tag); }
@@ -92,13 +89,6 @@ QRegularExpression wildcardPattern(const QString& pattern)
                               QRegularExpression::DotMatchesEverythingOption);
 }
 
-// The pointer shows the hourglass for the lifetime of the object.
-struct BusySection {
-    BusySection() { PushHourglass(); }
-    ~BusySection() { PopHourglass(); }
-    BusySection(const BusySection&) = delete;
-    BusySection& operator=(const BusySection&) = delete;
-};
 
 } // namespace
 
@@ -441,7 +431,7 @@ bool frmldLOV::GetListFromDB()
     QString sql;
     const bool ok = ldHandleSqlOr(kModule, "GetListFromDB", sql, false, [&] {
         m_rowCount = 0;
-        BusySection busy;
+        BusyScope busy;
         sql = listStatement();
         db::Database& database = ldDatabase();
         database.LastServerErrReset();
@@ -514,7 +504,7 @@ void frmldLOV::showRows(std::vector<int> rows)
 void frmldLOV::FillList(const QString& pattern)
 {
     m_filtered = !pattern.isEmpty();
-    BusySection busy;
+    BusyScope busy;
     std::vector<int> rows;
     rows.reserve(size_t(m_rowCount));
     if (pattern.isEmpty()) {

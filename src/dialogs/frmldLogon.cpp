@@ -28,16 +28,8 @@ constexpr int kWidth = 5505;
 constexpr int kHeight = 1935;
 constexpr int kDatabaseBuffer = 128;
 
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(Twips::toPixels(QRect(left, top, width, height)));
-}
+using Twips::place;
 
-// Keeps the busy pointer for the length of a scope, whatever way the scope is left.
-struct BusySection {
-    BusySection() { PushHourglass(); }
-    ~BusySection() { PopHourglass(); }
-};
 
 } // namespace
 
@@ -174,7 +166,7 @@ void frmldLogon::cmdDBConnect_Click()
             return;
         if (!lgCheckMandatory(txtPassword, txtPassword->text(), QStringLiteral("Password")))
             return;
-        BusySection busy;
+        BusyScope busy;
         DbUsername = txtUsername->text().toUpper();
         DbPassword = txtPassword->text();
         DbName = txtDatabase->text();

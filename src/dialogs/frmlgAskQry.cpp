@@ -25,10 +25,7 @@ constexpr const char* kModule = "LGABOUT.FRM";
 constexpr int kWidth = 5400;
 constexpr int kHeight = 1350;
 
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(Twips::toPixels(QRect(left, top, width, height)));
-}
+using Twips::place;
 
 QLabel* hiddenStore(QWidget* parent, const QString& name, const QString& text)
 {

@@ -35,10 +35,7 @@ constexpr int kStatementWidth = 6255;
 constexpr int kStatementHeight = 2535;
 constexpr int kToggleGap = 240;
 
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(Twips::toPixels(QRect(left, top, width, height)));
-}
+using Twips::place;
 
 // Letters, digits and the characters that Oracle names may contain.
 bool isNameCharacter(QChar c)

@@ -13,7 +13,7 @@
 #include "ld/SqlErrors.h"
 #include "lg/HandlerGuard.h"
 #include "lg/Messages.h"
-#include "obligations/BusyScope.h"
+#include "util/Hourglass.h"
 
 #include <QLabel>
 #include <QLineEdit>

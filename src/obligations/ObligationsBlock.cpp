@@ -15,7 +15,7 @@
 #include "lg/Focus.h"
 #include "lg/HandlerGuard.h"
 #include "lg/Messages.h"
-#include "obligations/BusyScope.h"
+#include "util/Hourglass.h"
 #include "obligations/ChangeTrackingOff.h"
 #include "obligations/ServerErrorCheck.h"
 #include "security/Permissions.h"

@@ -45,10 +45,7 @@ constexpr int kButtonWidth = 1215;
 constexpr int kButtonHeight = 375;
 constexpr int kFieldHeight = 315;
 
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(Twips::toPixels(QRect(left, top, width, height)));
-}
+using Twips::place;
 
 QString withoutMnemonic(QString caption)
 {

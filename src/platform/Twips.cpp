@@ -1,5 +1,7 @@
 #include "platform/Twips.h"
 
+#include <QWidget>
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -52,6 +54,11 @@ QRect fromPixels(QRect pixels)
 {
     return {fromPixelsX(pixels.x()), fromPixelsY(pixels.y()), fromPixelsX(pixels.width()),
             fromPixelsY(pixels.height())};
+}
+
+void place(QWidget* widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(toPixels(QRect(left, top, width, height)));
 }
 
 } // namespace kalmor::Twips

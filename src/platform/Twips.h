@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QSize>
 
+class QWidget;
+
 namespace kalmor::Twips {
 
 double twipsPerPixelX();
@@ -21,5 +23,8 @@ QSize toPixels(QSize twips);
 QRect toPixels(QRect twips);
 QSize fromPixels(QSize pixels);
 QRect fromPixels(QRect pixels);
+
+// Sets a control's geometry from a design rectangle in twips.
+void place(QWidget* widget, int left, int top, int width, int height);
 
 } // namespace kalmor::Twips

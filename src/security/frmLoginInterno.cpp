@@ -33,10 +33,7 @@ constexpr int kWidth = 5775;
 constexpr int kHeight = 3390;
 constexpr int kBannerMaxLength = 1200;
 
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(Twips::toPixels(QRect(left, top, width, height)));
-}
+using Twips::place;
 
 QString folderShown() { return QDir::toNativeSeparators(Places::programFolder()); }
 
