@@ -1,4 +1,4 @@
-#include "app/startup/ProgramEntry.h"
+#include "startup/ProgramEntry.h"
 
 int main(int argc, char* argv[])
 {

@@ -22,8 +22,7 @@
 #include "db/postgres/PostgresAdmin.h"
 #include "platform/PrivateProfile.h"
 #include "app/SessionState.h"
-#include "app/startup/InstallDialogs.h"
-#include "app/startup/Main.h"
+#include "startup/ProgramAssembly.h"
 #include "dialogs/frmldLOV.h"
 #include "dialogs/frmlgAskQry.h"
 #include "ld/Logon.h"
@@ -159,7 +158,7 @@ public:
         ResetHourglass();
         lgOptions() = LibraryOptions();
         frmlgAskQry::unloadShared();
-        InstallDialogs();
+        AssembleProgram(nullptr);
         m_watchdog.setInterval(50);
         QObject::connect(&m_watchdog, &QTimer::timeout, [this] {
             QWidget* w = QApplication::activeModalWidget();
@@ -218,10 +217,7 @@ public:
         CommandLine::setText(QStringLiteral("/SEG=") + seg + QStringLiteral(" /U=") + m_account + QLatin1Char('/')
                              + kAccountPassword + QStringLiteral("@E2E /I=") + user + QLatin1Char('/') + kUserPassword
                              + QStringLiteral("@0"));
-        try {
-            Main();
-        } catch (const ProgramEnded&) {
-        }
+        StartProgram();
     }
 
     // The main window while it exists.

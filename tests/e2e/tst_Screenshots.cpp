@@ -37,8 +37,6 @@ void tst_Screenshots::mainStates()
     // Guards against a screenshot run that silently produces nothing.
     if (qEnvironmentVariableIsEmpty("KALMOR_SCREENSHOT_DIR"))
         QSKIP("KALMOR_SCREENSHOT_DIR is not set (scripts/screenshots.sh sets it)");
-    // The program's own look (set by its entry routine, which this run does not pass).
-    QApplication::setStyle(QStringLiteral("Fusion"));
     ProgramRun run;
     const QString est = run.scalar(QStringLiteral("SELECT EST_CODIGO FROM OBR_OBR_EST GROUP BY EST_CODIGO"
                                                   " HAVING count(*) = 3 ORDER BY EST_CODIGO"))

@@ -15,7 +15,8 @@
 #include "app/SessionState.h"
 #include "app/SuiteUser.h"
 #include "app/TextScramble.h"
-#include "app/startup/Main.h"
+#include "startup/Main.h"
+#include "startup/ProgramAssembly.h"
 #include "db/DatabaseLocation.h"
 #include "db/sqlite/SqliteAdmin.h"
 #include "ld/Logon.h"
@@ -111,7 +112,7 @@ public:
 
         QDir().mkpath(m_dir.filePath(QStringLiteral("run")));
         SingleInstance::setLockFolder(m_dir.filePath(QStringLiteral("run")));
-        setDataSourceChooser(&ChooseDataSourceInLoginWindow);
+        AssembleProgram(nullptr);
     }
 
     ~StartupFixture() { SingleInstance::setLockFolder(QString()); }

@@ -1,4 +1,4 @@
-#include "app/startup/DesktopUserInterface.h"
+#include "startup/DesktopUserInterface.h"
 #include "diag/frmErro.h"
 #include "dialogs/frmlgSE.h"
 

@@ -85,6 +85,7 @@ private slots:
     void sqlTraceSwitchedOnByCommandLine();
     void secondCopyGoesOnWhenUserSaysYes();
     void mainChecksLaunchBeforeAnything();
+    void logThatCannotBeOpenedIsReported();
     void windowWithoutSessionOpensAndReleasesOne();
     void unloadingMainWindowEndsOnlyWhenLaunchedFromMenu();
 
@@ -530,10 +531,7 @@ void tst_Startup::mainChecksLaunchBeforeAnything()
     // guard has accepted the call.
     CommandLine::setText(kDemoAccount + QLatin1Char(' ') + kDemoUser + QStringLiteral(" /LOG=S /SEG=SSSSS08"));
     (*ui)->answer(BoxAnswer::Ok);
-    try {
-        Main();
-    } catch (const ProgramEnded&) {
-    }
+    QVERIFY(!StartProgram());
     QVERIFY(programHasEnded());
     QCOMPARE(describe((*ui)->shown()),
              QStringList{"Violação de Segurança|Módulo deve ser chamado do menu principal"});
@@ -543,6 +541,27 @@ void tst_Startup::mainChecksLaunchBeforeAnything()
     QVERIFY(QApplication::topLevelWidgets().isEmpty()
             || std::none_of(QApplication::topLevelWidgets().cbegin(), QApplication::topLevelWidgets().cend(),
                             [](QWidget* w) { return w->isVisible(); }));
+}
+
+void tst_Startup::logThatCannotBeOpenedIsReported()
+{
+    // Guards against a session log that cannot be created escaping the entry routine (the
+    // process aborted): the failure reaches the system stop window and the program ends
+    // in order, before any database work.
+    const QString folder = Places::programFolder();
+    Places::setProgramFolder(f->places.path(QStringLiteral("KALMOR.log")) + QStringLiteral("/sem-pasta"));
+    QFile blocker(f->places.path(QStringLiteral("KALMOR.log")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    CommandLine::setText(kGuardOk + QStringLiteral(" /LOG=S ") + kDemoAccount + QLatin1Char(' ') + kDemoUser);
+    (*ui)->acknowledge();
+    const bool lives = StartProgram();
+    Places::setProgramFolder(folder);
+    QVERIFY(!lives);
+    QVERIFY(programHasEnded());
+    QCOMPARE(describe((*ui)->shown()), QStringList{"unexpected|Main"});
+    QVERIFY(!(*ui)->last().unexpectedError.description.isEmpty());
+    QVERIFY(!OraSession());
 }
 
 void tst_Startup::windowWithoutSessionOpensAndReleasesOne()

@@ -1,16 +1,14 @@
-#include "app/startup/Main.h"
+#include "startup/Main.h"
 
-#include "app/DataSourceFile.h"
 #include "app/LaunchState.h"
 #include "app/ProgramTitle.h"
 #include "app/SessionLog.h"
 #include "app/SessionRoutines.h"
 #include "app/SqlHelpers.h"
 #include "app/SuiteUser.h"
-#include "app/startup/MainWindowStep.h"
+#include "startup/MainWindowStep.h"
 #include "platform/Config.h"
 #include "platform/SingleInstance.h"
-#include "security/frmLoginInterno.h"
 #include "util/Clock.h"
 #include "util/CommandParameter.h"
 #include "util/Hourglass.h"
@@ -105,7 +103,6 @@ void StartApplication()
 
 void Main()
 {
-    setDataSourceChooser(&ChooseDataSourceInLoginWindow);
     CheckMenuLaunch();
     StartApplication();
     ShowMainWindow();

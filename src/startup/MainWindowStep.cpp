@@ -1,4 +1,4 @@
-#include "app/startup/MainWindowStep.h"
+#include "startup/MainWindowStep.h"
 
 #include "app/LaunchState.h"
 #include "obligations/frmKALMOR.h"

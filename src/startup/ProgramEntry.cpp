@@ -1,0 +1,53 @@
+#include "startup/ProgramEntry.h"
+
+#include "startup/DesktopUserInterface.h"
+#include "startup/ProgramAssembly.h"
+#include "util/CommandLine.h"
+#include "util/ProgramEnd.h"
+#include "util/UnexpectedError.h"
+#include "util/UserInterface.h"
+
+#include <QApplication>
+
+namespace kalmor {
+
+namespace {
+
+// The last guard of the event loop: a failure that escaped every handler must not cross
+// Qt's event dispatch (that aborts the process); it is shown in the system stop window
+// and the program goes on, as after any unexpected failure.
+class GuardedApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const ProgramEnded&) {
+        } catch (...) {
+            try {
+                ReportUnexpectedError(QStringLiteral("KALMOR"));
+            } catch (const ProgramEnded&) {
+            } catch (...) {
+            }
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+int runProgram(int argc, char* argv[])
+{
+    GuardedApplication app(argc, argv);
+    CommandLine::setFromArguments(QApplication::arguments());
+    AssembleProgram(std::make_unique<DesktopUserInterface>());
+    // The boxes are widgets: back to the console before the application object goes.
+    struct ConsoleAfterwards {
+        ~ConsoleAfterwards() { installUserInterface(nullptr); }
+    } consoleAfterwards;
+    return RunProgram();
+}
+
+} // namespace kalmor
