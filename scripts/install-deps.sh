@@ -4,11 +4,13 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   libsqlite3-dev sqlite3
   libpq-dev postgresql
   xvfb xauth
+  # the acceptance run: a window manager, the accessibility bus and its Python client, X input
+  openbox dbus at-spi2-core python3-pyatspi xdotool
 )
 
 missing=()

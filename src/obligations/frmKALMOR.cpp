@@ -9,6 +9,7 @@
 #include "lg/LibraryOptions.h"
 #include "lg/Messages.h"
 #include "lg/StatusLine.h"
+#include "lg/ValueLabel.h"
 #include "lg/WindowPlacement.h"
 #include "obligations/ChangeTrackingOff.h"
 #include "platform/Twips.h"
@@ -331,16 +332,16 @@ void frmKALMOR::Form_Load()
         cmdKALMORUndoRecord->setText(QStringLiteral("&Cancelar"));
 
         // Names a screen reader announces: the prompt of a field, the caption of a button.
-        pnlEST_CODIGO->setAccessibleName(withoutMnemonic(lblPEST_CODIGO->text()));
-        pnlMNEMONICO->setAccessibleName(withoutMnemonic(lblPMNEMONICO->text()));
+        lgNameValueLabel(pnlEST_CODIGO, withoutMnemonic(lblPEST_CODIGO->text()));
+        lgNameValueLabel(pnlMNEMONICO, withoutMnemonic(lblPMNEMONICO->text()));
         txtSIGLA->setAccessibleName(withoutMnemonic(lblPSIGLA->text()));
         txtTITULO->setAccessibleName(withoutMnemonic(lblPTITULO->text()));
         cmdWSIGLA->setAccessibleName(QStringLiteral("Lista de valores de Sigla"));
         cmdWSIGLA->setToolTip(QStringLiteral("Lista de valores de Sigla (Ctrl+L)"));
         lst->setAccessibleName(fraKALMOR->title());
-        lblRecordIndicator->setAccessibleName(QStringLiteral("Posição do registro"));
-        pnlDate->setAccessibleName(QStringLiteral("Data, hora e versão"));
-        pnlUser->setAccessibleName(QStringLiteral("Usuário"));
+        lgNameValueLabel(lblRecordIndicator, QStringLiteral("Posição do registro"));
+        lgNameValueLabel(pnlDate, QStringLiteral("Data, hora e versão"));
+        lgNameValueLabel(pnlUser, QStringLiteral("Usuário"));
         for (QPushButton* b : {cmdESTQuery, cmdKALMORInsert, cmdKALMORDelete, cmdKALMORSaveRecord,
                                cmdKALMORUndoRecord})
             b->setAccessibleName(withoutMnemonic(b->text()));

@@ -104,9 +104,6 @@ def application(name, timeout=30.0):
     return wait_for(f"the application {name!r} on the accessibility bus", find, timeout)
 
 
-def _role_names(roles):
-    return {pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG, pyatspi.ROLE_WINDOW, pyatspi.ROLE_ALERT} if roles is None else roles
-
 
 def top_windows(app):
     windows = []
@@ -137,13 +134,15 @@ def descendants(node):
 
 
 def find(node, role, name, timeout=10.0):
-    """The showing descendant of node with that role and accessible name."""
+    """The showing descendant of node with that role (or one of those roles) and accessible name."""
+    roles = role if isinstance(role, tuple) else (role,)
+
     def look():
         for child in descendants(node):
-            if child.getRole() == role and child.name == name and child.getState().contains(pyatspi.STATE_SHOWING):
+            if child.getRole() in roles and child.name == name and child.getState().contains(pyatspi.STATE_SHOWING):
                 return child
         return None
-    return wait_for(f"{pyatspi.Accessible.getRoleName(node) if False else ''}{name!r} ({role}) in {node.name!r}", look, timeout)
+    return wait_for(f"{name!r} ({role}) in {node.name!r}", look, timeout)
 
 
 def press(button):
@@ -156,6 +155,11 @@ def press(button):
     raise DesktopError(f"{button.name!r} offers no press action")
 
 
+def shown_value(node, name):
+    """What a named label that shows a value (a code, a record position) shows now."""
+    return text_of(find(node, (pyatspi.ROLE_LABEL, pyatspi.ROLE_STATIC), name))
+
+
 def text_of(node):
     try:
         text = node.queryText()
@@ -164,10 +168,19 @@ def text_of(node):
         return node.name
 
 
+def click(node):
+    """Clicks the middle of a control with the mouse, as a person does to put the caret in a field."""
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    if box.width <= 0 or box.height <= 0:
+        raise DesktopError(f"{node.name!r} has no place on the screen")
+    subprocess.run([_need("xdotool"), "mousemove", "--sync", str(box.x + box.width // 2),
+                    str(box.y + box.height // 2), "click", "1"], check=True)
+
+
 def focus(node):
-    if not node.queryComponent().grabFocus():
-        raise DesktopError(f"{node.name!r} did not take the focus")
-    wait_for(f"the focus in {node.name!r}", lambda: node.getState().contains(pyatspi.STATE_FOCUSED), 5.0)
+    """Puts the keyboard focus in a field by clicking it."""
+    click(node)
+    wait_for(f"the focus in {node.name!r}", lambda: node.getState().contains(pyatspi.STATE_FOCUSED), 10.0)
 
 
 def type_keys(text):
@@ -178,3 +191,16 @@ def type_keys(text):
 def key(*combos):
     """Presses keys or chords on the keyboard of the X server (xdotool names: ctrl+l, Tab)."""
     subprocess.run([_need("xdotool"), "key", "--delay", "50", *combos], check=True)
+
+
+_NAMED_ROLES = {pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TEXT, pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_LIST,
+                pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_RADIO_BUTTON,
+                pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_PAGE_TAB, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE,
+                pyatspi.ROLE_SPIN_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON}
+
+
+def unnamed_controls(node):
+    """The showing controls a person can reach that carry no accessible name (role names)."""
+    return [child.getRoleName() for child in descendants(node)
+            if child.getRole() in _NAMED_ROLES and child.getState().contains(pyatspi.STATE_SHOWING)
+            and not child.name.strip()]

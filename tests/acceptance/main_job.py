@@ -1,0 +1,207 @@
+#!/usr/bin/env python3
+"""Acceptance run of the built program, started as the suite's menu starts it, on a fresh demo
+database, under a real X server with a window manager, driven from outside through the
+accessibility bus and the keyboard, as a person does:
+
+  criterion -> pick list -> choose an establishment -> add an obligation by its code -> save
+  -> add one by Ctrl+L and the pick list -> save -> delete one, answering Sim -> close.
+
+It checks what the person sees (window titles, box texts, the record indicator) and what the
+database holds afterwards. Every control it touches is found by its accessible name, so this
+run also checks that those controls carry one.
+
+usage: main_job.py PROGRAM ADMIN_COMMAND
+"""
+
+import datetime
+import os
+import sqlite3
+import subprocess
+import sys
+import tempfile
+
+import pyatspi
+
+from desktop import (Desktop, DesktopError, application, click, descendants, find, focus, key, press,
+                     shown_value, text_of, top_windows, type_keys, unnamed_controls, wait_for, window,
+                     window_titles)
+
+MAIN_TITLE = "Obrigações por Estabelecimento"
+EST_CRITERION = "Entre o critério de pesquisa para Código Interno"
+EST_LIST = "Estabelecimentos de uma Empresa"
+DB_PASSWORD = "Conta1234"
+USER_PASSWORD = "Usuario1"
+
+
+class Check:
+    def __init__(self):
+        self.failures = []
+
+    def soon(self, what, read, expected, timeout=10.0):
+        """What the person sees settles after an action: waits for expected, then records what is seen."""
+        try:
+            wait_for(what, lambda: read() == expected, timeout)
+        except DesktopError:
+            pass
+        self.equal(what, read(), expected)
+
+    def equal(self, what, actual, expected):
+        if actual != expected:
+            self.failures.append(f"{what}: expected {expected!r}, saw {actual!r}")
+        print(f"{'ok ' if actual == expected else 'BAD'} {what}: {actual!r}", flush=True)
+
+
+def make_demo(admin, folder):
+    path = os.path.join(folder, "demo.sqlite")
+    env = dict(os.environ, KALMOR_DB_PASSWORD=DB_PASSWORD, KALMOR_USER_PASSWORD=USER_PASSWORD)
+    subprocess.run([admin, "demo", path], env=env, check=True, stdout=subprocess.DEVNULL)
+    return path
+
+
+def choose_codes(database):
+    with sqlite3.connect(database) as db:
+        # An establishment the demo user may see, with a few links.
+        est, = db.execute(
+            "SELECT K.EST_CODIGO FROM OBR_OBR_EST K JOIN COR_SEG_ESTABELECIMENTO S"
+            " ON S.EST_CODIGO = K.EST_CODIGO AND S.USU_CODIGO = 'DEMO'"
+            " GROUP BY K.EST_CODIGO HAVING count(*) BETWEEN 2 AND 5 ORDER BY K.EST_CODIGO LIMIT 1").fetchone()
+        free = [row[0] for row in db.execute(
+            "SELECT SIGLA FROM OBR_OBRIGACAO_FISCAL O WHERE NOT EXISTS (SELECT 1 FROM OBR_OBR_EST K"
+            " WHERE K.OBRFIS_ID = O.ID AND K.EST_CODIGO = ?) AND SIGLA NOT LIKE '%-%' ORDER BY SIGLA", (est,))]
+    return est, free
+
+
+def linked_codes(database, est):
+    with sqlite3.connect(database) as db:
+        return [row[0] for row in db.execute(
+            "SELECT O.SIGLA FROM OBR_OBR_EST K JOIN OBR_OBRIGACAO_FISCAL O ON O.ID = K.OBRFIS_ID"
+            " WHERE K.EST_CODIGO = ? ORDER BY O.SIGLA", (est,))]
+
+
+def list_items(listbox):
+    return [listbox.getChildAtIndex(i).name for i in range(listbox.childCount)]
+
+
+def answer_box(app, title, button, check, expected_text):
+    box = window(app, title)
+    texts = [child.name for child in _labels(box)]
+    check.equal(f"box {title!r} shows", expected_text in texts, True)
+    if expected_text not in texts:
+        print(f"    its texts: {texts}")
+    press(find(box, pyatspi.ROLE_PUSH_BUTTON, button))
+    wait_for(f"the box {title!r} to close", lambda: title not in window_titles(app))
+
+
+def _labels(node):
+    return [d for d in descendants(node) if d.getRole() in (pyatspi.ROLE_LABEL, pyatspi.ROLE_STATIC)]
+
+
+def criterion_then_pick(app, check, criterion_title, list_title, criterion, code):
+    """What a person does to choose a row: types a criterion, OK, finds the code in the list, OK."""
+    ask = window(app, criterion_title)
+    check.equal(f"unnamed controls in {criterion_title!r}", unnamed_controls(ask), [])
+    entry = find(ask, pyatspi.ROLE_TEXT, "Critério de pesquisa")
+    focus(entry)
+    key("ctrl+a")
+    type_keys(criterion)
+    press(find(ask, pyatspi.ROLE_PUSH_BUTTON, "OK"))
+    pick = window(app, list_title)
+    check.equal(f"unnamed controls in {list_title!r}", unnamed_controls(pick), [])
+    finder = find(pick, pyatspi.ROLE_TEXT, "Procurar")
+    focus(finder)
+    type_keys(code)
+    press(find(pick, pyatspi.ROLE_PUSH_BUTTON, "OK"))
+    wait_for(f"the pick list {list_title!r} to close", lambda: list_title not in window_titles(app))
+
+
+def main():
+    program, admin = sys.argv[1], sys.argv[2]
+    check = Check()
+    with tempfile.TemporaryDirectory(prefix="kalmor-acceptance.") as home, Desktop():
+        database = make_demo(admin, home)
+        est, free = choose_codes(database)
+        before = linked_codes(database, est)
+        typed_code, picked_code = free[0], free[1]
+        env = Desktop.program_environment()
+        env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                   XDG_DATA_HOME=os.path.join(home, "data"), KALMOR_DEMO_DATABASE=database,
+                   KALMOR_PROGRAM_DIR=home, KALMOR_PROFILE_DIR=os.path.join(home, "profile"))
+        day = datetime.date.today().day
+        command = [program, f"/SEG=SSSSS{day:02d}", f"/U=KALMOR/{DB_PASSWORD}@demo", f"/I=DEMO/{USER_PASSWORD}@0"]
+        log = open(os.path.join(home, "program.out"), "w")
+        process = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT)
+        app = None
+        try:
+            app = application("KALMOR", 90)
+            # The first activation asks at once for an establishment.
+            criterion_then_pick(app, check, EST_CRITERION, EST_LIST, est[:2] + "%", est)
+            main_window = window(app, MAIN_TITLE)
+            check.equal("unnamed controls in the main window", unnamed_controls(main_window), [])
+            obligations = find(main_window, pyatspi.ROLE_LIST, "Obrigações")
+            wait_for("the establishment's obligations", lambda: list_items(obligations) == before)
+            check.equal("obligations listed", list_items(obligations), before)
+            check.soon("establishment shown", lambda: shown_value(main_window, "Código"), est)
+            check.soon("record indicator", lambda: shown_value(main_window, "Posição do registro"),
+                        f"Registro 1 de {len(before)}")
+
+            # Adds one by typing its code.
+            press(find(main_window, pyatspi.ROLE_PUSH_BUTTON, "Incluir"))
+            check.soon("record indicator of a new record", lambda: shown_value(main_window, "Posição do registro"),
+                        "New Record")
+            code_field = find(main_window, pyatspi.ROLE_TEXT, "Sigla")
+            focus(code_field)
+            type_keys(typed_code.lower())
+            press(find(main_window, pyatspi.ROLE_PUSH_BUTTON, "Gravar"))
+            wait_for("the typed obligation saved", lambda: typed_code in linked_codes(database, est))
+
+            # Adds one through Ctrl+L and the pick list.
+            press(find(main_window, pyatspi.ROLE_PUSH_BUTTON, "Incluir"))
+            focus(find(main_window, pyatspi.ROLE_TEXT, "Sigla"))
+            key("ctrl+l")
+            criterion_then_pick(app, check, "Entre o critério de pesquisa para Sigla", "ID",
+                                picked_code, picked_code)
+            wait_for("the picked code in the field", lambda: text_of(find(main_window, pyatspi.ROLE_TEXT, "Sigla")) == picked_code)
+            press(find(main_window, pyatspi.ROLE_PUSH_BUTTON, "Gravar"))
+            wait_for("the picked obligation saved", lambda: picked_code in linked_codes(database, est))
+            expected = sorted(before + [typed_code, picked_code])
+            wait_for("the list with both new codes", lambda: sorted(list_items(obligations)) == expected)
+            check.soon("record indicator after saving", lambda: shown_value(main_window, "Posição do registro"),
+                        f"Registro {list_items(obligations).index(picked_code) + 1} de {len(expected)}")
+
+            # Deletes the typed one, answering the question with Sim.
+            click(obligations.getChildAtIndex(list_items(obligations).index(typed_code)))
+            wait_for("the chosen row in the field",
+                     lambda: text_of(find(main_window, pyatspi.ROLE_TEXT, "Sigla")) == typed_code)
+            press(find(main_window, pyatspi.ROLE_PUSH_BUTTON, "Excluir"))
+            answer_box(app, "Pergunta", "Sim", check, "Exclui este registro do banco de dados?")
+            answer_box(app, "Informação", "OK", check, "Registro excluído")
+            check.equal("list afterwards", sorted(list_items(obligations)), sorted(before + [picked_code]))
+            check.equal("links afterwards", linked_codes(database, est), sorted(before + [picked_code]))
+
+            # Closes the program through its menu.
+            key("alt+F4")
+            process.wait(30)
+            check.equal("exit status", process.returncode, 0)
+        except DesktopError as error:
+            check.failures.append(str(error))
+            if app is not None:
+                for w in top_windows(app):
+                    print(f"window {w.name!r} shows: {[label.name for label in _labels(w)]}", flush=True)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            log.close()
+            with open(os.path.join(home, "program.out")) as out:
+                output = out.read().strip()
+            if output:
+                print("program output:\n" + output)
+    if check.failures:
+        print("FAILED:\n  " + "\n  ".join(check.failures))
+        return 1
+    print("acceptance run passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
