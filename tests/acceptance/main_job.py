@@ -4,7 +4,9 @@ database, under a real X server with a window manager, driven from outside throu
 accessibility bus and the keyboard, as a person does:
 
   criterion -> pick list -> choose an establishment -> add an obligation by its code -> save
-  -> add one by Ctrl+L and the pick list -> save -> delete one, answering Sim -> close.
+  -> add one by Ctrl+L and the pick list -> save -> delete one, answering Sim -> close;
+
+and, first, a start whose session log cannot be written, which must end in order.
 
 It checks what the person sees (window titles, box texts, the record indicator) and what the
 database holds afterwards. Every control it touches is found by its accessible name, so this
@@ -114,6 +116,39 @@ def criterion_then_pick(app, check, criterion_title, list_title, criterion, code
     wait_for(f"the pick list {list_title!r} to close", lambda: list_title not in window_titles(app))
 
 
+def start_program(program, home, database, log, program_folder=None, extra=()):
+    """Starts the program the way the suite's menu does: SEG with today's day, /U= and /I=."""
+    env = Desktop.program_environment()
+    env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+               XDG_DATA_HOME=os.path.join(home, "data"), KALMOR_DEMO_DATABASE=database,
+               KALMOR_PROGRAM_DIR=program_folder or home, KALMOR_PROFILE_DIR=os.path.join(home, "profile"))
+    day = datetime.date.today().day
+    command = [program, f"/SEG=SSSSS{day:02d}", f"/U=KALMOR/{DB_PASSWORD}@demo", f"/I=DEMO/{USER_PASSWORD}@0",
+               *extra]
+    return subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT)
+
+
+def log_that_cannot_be_written(program, home, database, check):
+    """/LOG=S where the program's folder cannot be written: the failure is shown in the system
+    stop window and the program ends in order, never aborting."""
+    blocker = os.path.join(home, "not-a-folder")
+    open(blocker, "w").close()
+    with open(os.path.join(home, "log-failure.out"), "w") as log:
+        process = start_program(program, home, database, log, os.path.join(blocker, "kalmor"), ["/LOG=S"])
+        try:
+            app = application("KALMOR", 90)
+            stop = window(app, "Parada do Sistema")
+            press(find(stop, pyatspi.ROLE_PUSH_BUTTON, "Fecha"))
+            process.wait(30)
+            check.equal("exit status after a log that cannot be written", process.returncode, 1)
+        except DesktopError as error:
+            check.failures.append(f"log that cannot be written: {error}")
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+
+
 def main():
     program, admin = sys.argv[1], sys.argv[2]
     check = Check()
@@ -122,14 +157,9 @@ def main():
         est, free = choose_codes(database)
         before = linked_codes(database, est)
         typed_code, picked_code = free[0], free[1]
-        env = Desktop.program_environment()
-        env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
-                   XDG_DATA_HOME=os.path.join(home, "data"), KALMOR_DEMO_DATABASE=database,
-                   KALMOR_PROGRAM_DIR=home, KALMOR_PROFILE_DIR=os.path.join(home, "profile"))
-        day = datetime.date.today().day
-        command = [program, f"/SEG=SSSSS{day:02d}", f"/U=KALMOR/{DB_PASSWORD}@demo", f"/I=DEMO/{USER_PASSWORD}@0"]
+        log_that_cannot_be_written(program, home, database, check)
         log = open(os.path.join(home, "program.out"), "w")
-        process = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT)
+        process = start_program(program, home, database, log)
         app = None
         try:
             app = application("KALMOR", 90)
