@@ -28,8 +28,7 @@ function(kalmor_library name)
   target_compile_definitions(kalmor_${name} PUBLIC
     KALMOR_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
     KALMOR_VERSION_MINOR=${PROJECT_VERSION_MINOR}
-    KALMOR_VERSION_PATCH=${PROJECT_VERSION_PATCH}
-    KALMOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    KALMOR_VERSION_PATCH=${PROJECT_VERSION_PATCH})
 endfunction()
 
 # Every tst_*.cpp in the current folder becomes one test executable linked with LIBS

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Configures (once) and builds KALMOR into ./build; prints the compiler's output only on failure.
+#   scripts/build.sh                  everything (the programs, the desktop files, every test)
+#   scripts/build.sh TARGET...        only those targets and what they need
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${KALMOR_BUILD_DIR:-build}
@@ -13,7 +15,9 @@ if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 fi
 if [[ ! -f "$build_dir/build.ninja" ]]; then
-  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >"$log" 2>&1 \
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >"$log" 2>&1 \
     || { cat "$log"; exit 1; }
 fi
-cmake --build "$build_dir" -- -j"$(nproc)" >"$log" 2>&1 || { cat "$log"; exit 1; }
+targets=()
+[[ $# -gt 0 ]] && targets=(--target "$@")
+cmake --build "$build_dir" "${targets[@]}" -- -j"$(nproc)" >"$log" 2>&1 || { cat "$log"; exit 1; }

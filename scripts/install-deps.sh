@@ -11,6 +11,8 @@ packages=(
   xvfb xauth
   # the acceptance run: a window manager, the accessibility bus and its Python client, X input
   openbox dbus at-spi2-core python3-pyatspi xdotool
+  # the desktop files, the manual pages and the Debian package, and their validators
+  librsvg2-bin groff-base dpkg-dev appstream desktop-file-utils
 )
 
 missing=()

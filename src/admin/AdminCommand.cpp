@@ -27,6 +27,7 @@ namespace {
 
 const char* const kUsage =
     "uso (PATH: arquivo SQLite, ou endereço postgresql://... de um servidor PostgreSQL):\n"
+    "  kalmor-db --help | --version\n"
     "  kalmor-db create PATH\n"
     "  kalmor-db add-account PATH USER\n"
     "  kalmor-db add-user PATH CODE [--name NAME] [--db-account USER] [--change-password]\n"
@@ -136,6 +137,11 @@ void printCounts(QTextStream& out, const SeedCounts& c)
         << "usuários do sistema: " << c.users << "\n";
 }
 
+QString version()
+{
+    return QStringLiteral("%1.%2.%3").arg(KALMOR_VERSION_MAJOR).arg(KALMOR_VERSION_MINOR).arg(KALMOR_VERSION_PATCH);
+}
+
 int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
     if (arguments.isEmpty())
@@ -143,7 +149,11 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
     const QString command = arguments.first();
     const QStringList rest = arguments.mid(1);
 
-    if (command == u"create") {
+    if (command == u"--help" || command == u"-h") {
+        out << "kalmor-db: cria e administra bancos do KALMOR\n" << kUsage;
+    } else if (command == u"--version") {
+        out << "kalmor-db " << version() << "\n";
+    } else if (command == u"create") {
         const Parsed p = parse(rest, {}, {});
         requirePositional(p, 1, 1);
         if (isServerAddress(p.positional[0]))

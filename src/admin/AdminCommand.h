@@ -1,6 +1,7 @@
 #pragma once
 // The admin command kalmor-db:
 //
+//   kalmor-db --help | --version
 //   kalmor-db create PATH
 //   kalmor-db add-account PATH USER
 //   kalmor-db add-user PATH CODE [--name NAME] [--db-account USER] [--change-password]

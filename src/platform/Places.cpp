@@ -16,6 +16,20 @@ QString fromEnvironment(const char* name)
 {
     return QString::fromLocal8Bit(qgetenv(name));
 }
+
+// The install rules put the program's data folder at this path relative to its bin
+// folder; finding it there tells an installed program from one in a build folder.
+bool isInstalled(const QString& executableFolder)
+{
+    return QFileInfo(QDir(executableFolder).filePath(QStringLiteral(KALMOR_DATA_FROM_BIN))).isDir();
+}
+
+QString perUserDataFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(folder);
+    return folder;
+}
 }
 
 QString programFolder()
@@ -25,8 +39,17 @@ QString programFolder()
     if (const QString env = fromEnvironment("KALMOR_PROGRAM_DIR"); !env.isEmpty())
         return env;
     if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
+        return defaultProgramFolder(QCoreApplication::applicationDirPath());
     return QDir::currentPath();
+}
+
+QString defaultProgramFolder(const QString& executableFolder)
+{
+    // A system folder such as /usr/bin is no place for a user's files, even for root,
+    // who may write there.
+    if (!isInstalled(executableFolder) && QFileInfo(executableFolder).isWritable())
+        return executableFolder;
+    return perUserDataFolder();
 }
 
 QString profileFolder()

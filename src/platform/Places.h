@@ -1,9 +1,13 @@
 #pragma once
 // Where the program keeps its files.
 //
-// - program folder: the executable's folder (data source file, session log, notes file);
-//   the environment variable KALMOR_PROGRAM_DIR overrides it for installs where that
-//   folder is not writable.
+// - program folder: where the data source file, the session log and the notes file live.
+//   The executable's folder when the program runs from a folder of its own that this user
+//   may write to (a build folder, a copied folder); for an installed program (its data
+//   folder share/kalmor sits beside its bin folder) or a folder this user may not write
+//   to, the per-user data folder of the program (QStandardPaths::AppDataLocation:
+//   ~/.local/share/Plenvia/KALMOR), created when first asked for. The environment
+//   variable KALMOR_PROGRAM_DIR overrides both.
 // - profile folder: where the INI files of the suite live (RURE.INI, ORACLE.INI, the
 //   database aliases file): $XDG_CONFIG_HOME/kalmor by default, KALMOR_PROFILE_DIR
 //   overrides it.
@@ -15,6 +19,8 @@
 namespace kalmor::Places {
 
 QString programFolder();
+// The program folder an executable in executableFolder uses when nothing overrides it.
+QString defaultProgramFolder(const QString& executableFolder);
 QString profileFolder();
 QString executableName();
 

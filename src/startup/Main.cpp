@@ -86,7 +86,8 @@ void CheckMenuLaunch()
     box.icon = BoxIcon::Critical;
     box.title = QStringLiteral("Violação de Segurança");
     userInterface().showBox(box);
-    EndProgram();
+    // A refused launch is a failure for whoever started the program.
+    EndProgram(1);
 }
 
 void StartApplication()

@@ -19,7 +19,7 @@ namespace kalmor {
 void Main();
 
 // Returns only when the launch is accepted; otherwise shows "Módulo deve ser chamado do
-// menu principal" ("Violação de Segurança") and ends the program.
+// menu principal" ("Violação de Segurança") and ends the program with exit status 1.
 void CheckMenuLaunch();
 
 // Single-instance question, session log, launch state, database session, suite user,

@@ -1,6 +1,7 @@
 #include "startup/ProgramEntry.h"
 
 #include "startup/DesktopUserInterface.h"
+#include "startup/HeadlessUserInterface.h"
 #include "startup/ProgramAssembly.h"
 #include "util/CommandLine.h"
 #include "util/ProgramEnd.h"
@@ -42,7 +43,11 @@ int runProgram(int argc, char* argv[])
 {
     GuardedApplication app(argc, argv);
     CommandLine::setFromArguments(QApplication::arguments());
-    AssembleProgram(std::make_unique<DesktopUserInterface>());
+    // Where no person sees the windows, boxes go to standard error rather than wait forever.
+    if (HeadlessUserInterface::platformIsHeadless())
+        AssembleProgram(std::make_unique<HeadlessUserInterface>());
+    else
+        AssembleProgram(std::make_unique<DesktopUserInterface>());
     // The boxes are widgets: back to the console before the application object goes.
     struct ConsoleAfterwards {
         ~ConsoleAfterwards() { installUserInterface(nullptr); }

@@ -101,6 +101,27 @@ private slots:
         }
     }
 
+    void helpAndVersion_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("help") << QStringLiteral("--help") << QStringLiteral("kalmor-db demo [PATH]");
+        QTest::newRow("version") << QStringLiteral("--version")
+                                 << QStringLiteral("kalmor-db " KALMOR_PROJECT_VERSION "\n");
+    }
+    void helpAndVersion()
+    {
+        // Guards against an answer on the error stream or with a failure status (package
+        // tools and scripts call these to check the command works), and a version that is
+        // not the project's.
+        QFETCH(QString, option);
+        QFETCH(QString, expected);
+        const Run r = kalmorDb({option});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        QVERIFY2(r.out.contains(expected), qPrintable(r.out));
+    }
+
     void badRequests_data()
     {
         QTest::addColumn<QStringList>("args");

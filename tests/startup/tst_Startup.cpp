@@ -533,6 +533,7 @@ void tst_Startup::mainChecksLaunchBeforeAnything()
     (*ui)->answer(BoxAnswer::Ok);
     QVERIFY(!StartProgram());
     QVERIFY(programHasEnded());
+    QCOMPARE(programExitCode(), 1);
     QCOMPARE(describe((*ui)->shown()),
              QStringList{"Violação de Segurança|Módulo deve ser chamado do menu principal"});
     QCOMPARE((*ui)->last().box.icon, BoxIcon::Critical);
