@@ -9,6 +9,9 @@
 //   only inform: written, they count as closed, as a person could only have closed them;
 // - a question or an input box is never answered on the user's behalf: it is written
 //   with the note that no one can answer it, and the program ends with exit status 1.
+//
+// The program's own windows (login, criterion, main window) still open as they would;
+// this only keeps a box from holding a run that nobody watches.
 
 #include "util/UserInterface.h"
 

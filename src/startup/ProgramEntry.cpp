@@ -9,6 +9,7 @@
 #include "util/UserInterface.h"
 
 #include <QApplication>
+#include <QIcon>
 
 namespace kalmor {
 
@@ -42,6 +43,10 @@ public:
 int runProgram(int argc, char* argv[])
 {
     GuardedApplication app(argc, argv);
+    // The installed menu entry and icon: the desktop shows the same icon on the window and
+    // ties the window to its menu entry.
+    QApplication::setDesktopFileName(QStringLiteral("com.plenvia.kalmor"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("com.plenvia.kalmor")));
     CommandLine::setFromArguments(QApplication::arguments());
     // Where no person sees the windows, boxes go to standard error rather than wait forever.
     if (HeadlessUserInterface::platformIsHeadless())
