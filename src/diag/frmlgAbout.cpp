@@ -296,6 +296,7 @@ void frmlgAbout::createTabs()
 
     // "Ambiente".
     pic2studio->setPixmap(stockPicture(this, QStyle::SP_ComputerIcon, 48));
+    pic2studio->setScaledContents(true);
     pic2studio->setFocusPolicy(Qt::StrongFocus);
     pic2studio->setAccessibleName(QStringLiteral("Figura do ambiente"));
     pic2studio->installEventFilter(this);
@@ -311,9 +312,9 @@ void frmlgAbout::createTabs()
     lblNovoValor = caption(FraAmbiente[1], QStringLiteral("Novo Valor"), cboPar);
     place(commandsCaption, 120, 330, 2160, kRowHeight);
     place(lblNomeRollback, 120, 750, 2160, kRowHeight);
-    place(parameterCaption, 120, 330, 2280, kRowHeight);
-    place(currentCaption, 120, 750, 2280, kRowHeight);
-    place(lblNovoValor, 120, 1170, 2280, kRowHeight);
+    place(parameterCaption, 120, 330, 2820, kRowHeight);
+    place(currentCaption, 120, 750, 2820, kRowHeight);
+    place(lblNovoValor, 120, 1170, 2820, kRowHeight);
     lblValor->setFrameShape(QFrame::Box);
     lblValor->setTextFormat(Qt::PlainText);
     lblValor->setAccessibleName(QStringLiteral("Valor Atual"));
@@ -393,6 +394,9 @@ void frmlgAbout::layoutControls()
     const int sairTop = panelTop + kPanelHeight + 120;
     setFixedSize(Twips::toPixels(QSize(kWidth, sairTop + kButtonHeight + 120)));
     place(pnlChoice, kPanelLeft, kChoiceTop, kPanelWidth, kChoiceHeight);
+    // The five panels in one place, right under the row of tabs.
+    for (QFrame* panel : pnlAbout)
+        place(panel, kPanelLeft, panelTop, kPanelWidth, kPanelHeight);
     const int tabWidths[] = {1200, 1680, 1560, 1320, 1440};
     int left = 120;
     for (std::size_t i = 0; i < optAbout.size(); ++i) {
@@ -449,10 +453,10 @@ void frmlgAbout::layoutControls()
     place(cboComando, 2400, 300, 2520, kFieldHeight);
     place(txtNomeRollback, 2400, 720, 2520, kFieldHeight);
     place(cmdSintaxeSet, 5160, 270, kButtonWidth, kButtonHeight);
-    place(cboSession, 2520, 300, 2640, kFieldHeight);
-    place(lblValor, 2520, 720, 2640, kFieldHeight);
-    place(cboPar, 2520, 1140, 2640, kFieldHeight);
-    place(cmdSintaxe, 5280, 270, kButtonWidth, kButtonHeight);
+    place(cboSession, 3000, 300, 2220, kFieldHeight);
+    place(lblValor, 3000, 720, 2220, kFieldHeight);
+    place(cboPar, 3000, 1140, 2220, kFieldHeight);
+    place(cmdSintaxe, 5310, 270, kButtonWidth, kButtonHeight);
     place(lblComando, 120, 2220, 6240, 1860);
     place(cmdExecutarSet, 6480, 2220, kButtonWidth, kButtonHeight);
 }

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace kalmor {
 
 namespace {
@@ -62,17 +64,13 @@ frmlgOptions::frmlgOptions(QWidget* parent)
     QFont bold = QApplication::font();
     bold.setBold(true);
     setFont(bold);
-    setFixedSize(Twips::toPixels(QSize(kWidth, kHeight)));
-
-    place(chkAutoCommit, 120, 120, 4965, 285);
-    place(chkCoordOnActivate, 120, 450, 4965, 285);
-    place(chkCloseDetailsOnDisable, 120, 780, 4965, 285);
+    place(chkAutoCommit, 120, 120, kWidth - 240, 285);
+    place(chkCoordOnActivate, 120, 450, kWidth - 240, 285);
+    place(chkCloseDetailsOnDisable, 120, 780, kWidth - 240, 285);
     place(fraHT, 120, 1170, 3180, 1575);
     place(optHTShort, 180, 330, 2880, 285);
     place(optHTLong, 180, 720, 2880, 285);
     place(optHTOff, 180, 1110, 2880, 285);
-    place(cmdOK, 3780, 1290, 1215, 375);
-    place(cmdCancel, 3780, 1800, 1215, 375);
     lblHintTimerDelay->hide();
 
     cmdOK->setDefault(true);
@@ -106,8 +104,24 @@ void frmlgOptions::Form_Load()
         cmdOK->setText(QStringLiteral("OK"));
         cmdCancel->setText(QStringLiteral("Cancela"));
         setWindowTitle(QStringLiteral("Opções"));
+        fitToCaptions();
         lgCentreForm(this, this);
     });
+}
+
+// The window is as designed, but never narrower than its longest caption needs: the
+// system's font may be wider than the one it was designed with.
+void frmlgOptions::fitToCaptions()
+{
+    int width = kWidth;
+    for (QCheckBox* box : {chkAutoCommit, chkCoordOnActivate, chkCloseDetailsOnDisable})
+        width = std::max(width, Twips::fromPixelsX(box->sizeHint().width()) + 240);
+    setFixedSize(Twips::toPixels(QSize(width, kHeight)));
+    for (QCheckBox* box : {chkAutoCommit, chkCoordOnActivate, chkCloseDetailsOnDisable})
+        box->resize(Twips::toPixelsX(width - 240), box->height());
+    const int buttonsLeft = width - 1425;
+    place(cmdOK, buttonsLeft, 1290, 1215, 375);
+    place(cmdCancel, buttonsLeft, 1800, 1215, 375);
 }
 
 void frmlgOptions::showEvent(QShowEvent* event)

@@ -52,6 +52,7 @@ protected:
 private:
     void Form_Load();
     void Form_Activate();
+    void fitToCaptions();
 };
 
 } // namespace kalmor

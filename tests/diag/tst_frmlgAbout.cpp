@@ -610,6 +610,12 @@ void tst_frmlgAbout::tabsAndKeyboard()
     // the keyboard.
     auto w = openWindow();
     QVERIFY(w);
+    // The panels lie in one place right under the row of tabs, over nothing else.
+    QCOMPARE(w->pnlAbout[0]->y(), w->pnlChoice->y() + w->pnlChoice->height());
+    QCOMPARE(w->pnlAbout[0]->x(), w->pnlChoice->x());
+    for (QFrame* panel : w->pnlAbout)
+        QCOMPARE(panel->geometry(), w->pnlAbout[0]->geometry());
+    QVERIFY(w->pnlAbout[0]->geometry().bottom() < w->cmdSair->y());
     for (int i : {3, 1, 4, 0, 2}) {
         w->optAbout[std::size_t(i)]->click();
         for (int k = 0; k < 5; ++k)

@@ -78,6 +78,10 @@ private slots:
             QVERIFY2(button, name);
             QCOMPARE(button->text(), QString::fromUtf8(caption));
             QVERIFY2(button->focusPolicy() & Qt::TabFocus, name);
+            // The whole caption can be read, whatever the system's font.
+            QVERIFY2(button->sizeHint().width() <= button->width(), name);
+            if (button->parentWidget() == &w)
+                QVERIFY2(w.rect().contains(button->geometry()), name);
         }
         QCOMPARE(w.findChild<QGroupBox*>(QStringLiteral("fraHT"))->title(), QStringLiteral("Texto de ajuda"));
         QVERIFY(w.lblHintTimerDelay->isHidden());
