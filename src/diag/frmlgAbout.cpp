@@ -138,7 +138,6 @@ void frmlgAbout::createControls()
         pnlAbout[i]->setFrameShape(QFrame::Panel);
         pnlAbout[i]->setFrameShadow(QFrame::Raised);
     }
-    cmdSair = new QPushButton(QStringLiteral("&Sair"), this);
 
     QWidget* about = pnlAbout[0];
     picIcon = new QLabel(about);
@@ -191,6 +190,8 @@ void frmlgAbout::createControls()
     cmdSintaxe = new QPushButton(QStringLiteral("Sintaxe"), FraAmbiente[1]);
     lblComando = new QPlainTextEdit(environment);
     cmdExecutarSet = new QPushButton(QStringLiteral("Executar"), environment);
+    // Last, so that the keyboard reaches it after the tab's own controls.
+    cmdSair = new QPushButton(QStringLiteral("&Sair"), this);
 
     // Entered texts and values read in the regular weight.
     const QFont regular = QApplication::font();
