@@ -10,6 +10,7 @@
 #include "platform/Codepage.h"
 #include "platform/Places.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -20,6 +21,27 @@
 
 using namespace kalmor;
 using namespace kalmor::test;
+
+namespace {
+
+// The name a screen reader (and the acceptance run, through the accessibility bus) reads.
+QString accessibleName(QObject* object)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+// The names of an accessible's children, as the bus lists them.
+QStringList childNames(QObject* object)
+{
+    QStringList names;
+    if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object))
+        for (int i = 0; i < accessible->childCount(); ++i)
+            names << accessible->child(i)->text(QAccessible::Name);
+    return names;
+}
+
+} // namespace
 
 class tst_MenuWindows : public QObject {
     Q_OBJECT
@@ -81,8 +103,11 @@ void tst_MenuWindows::optionsFromTheMenu()
     // timer and RURE.INI do not receive.
     frmKALMOR* w = started();
     QVERIFY(w);
+    QVERIFY(childNames(w->menuBar()).contains(QStringLiteral("Opções")));
+    QStringList names;
     ModalSteps steps;
-    steps.then<frmlgOptions>([](frmlgOptions& o) {
+    steps.then<frmlgOptions>([&](frmlgOptions& o) {
+        names << accessibleName(&o) << accessibleName(o.optHTShort) << accessibleName(o.cmdOK);
         QVERIFY(o.optHTOff->isChecked());
         QTest::mouseClick(o.optHTShort, Qt::LeftButton);
         QTest::mouseClick(o.cmdOK, Qt::LeftButton);
@@ -90,6 +115,7 @@ void tst_MenuWindows::optionsFromTheMenu()
     w->mnuOptions->trigger();
     QVERIFY(waitUntil([&] { return steps.finished(); }));
     QVERIFY2(steps.problem().isEmpty(), qPrintable(steps.problem()));
+    QCOMPARE(names, (QStringList{"Opções", "Espera curta", "OK"}));
     QCOMPARE(lgOptions().HintTimerDelay, qint16(250));
     QCOMPARE(lgHintTimer().interval(), 250);
     QCOMPARE(PrivateProfile::readText(QStringLiteral("RURE.INI"), QStringLiteral("General"),
@@ -113,10 +139,15 @@ void tst_MenuWindows::aboutFromTheMenuSavesANote()
     // session than the program's, and a note that does not reach the notes file.
     frmKALMOR* w = started();
     QVERIFY(w);
+    QVERIFY(childNames(w->menuBar()).contains(QStringLiteral("Ajuda")));
+    QVERIFY(childNames(w->mnuHelp).contains(QStringLiteral("Sobre...")));
     QString connect, version;
+    QStringList names;
     int revisions = 0;
     ModalSteps steps;
     steps.then<frmlgAbout>([&](frmlgAbout& a) {
+        names << accessibleName(&a) << accessibleName(a.optAbout[2]) << accessibleName(a.txtDescCurta)
+              << accessibleName(a.cmdGravar) << accessibleName(a.cmdSair);
         connect = a.lblConnect->text();
         version = a.lblVersionOra->text();
         revisions = a.dbgVersao->rowCount();
@@ -129,6 +160,7 @@ void tst_MenuWindows::aboutFromTheMenuSavesANote()
     w->mnuAbout->trigger();
     QVERIFY(waitUntil([&] { return steps.finished(); }));
     QVERIFY2(steps.problem().isEmpty(), qPrintable(steps.problem()));
+    QCOMPARE(names, (QStringList{"Sobre KALMOR", "Anotações", "Descrição curta ( Max 40 caracteres)", "Gravar", "Sair"}));
     QCOMPARE(connect, QStringLiteral("Usuário:                ") + run->account() + QStringLiteral("@E2E"));
     QVERIFY2(version.startsWith(QStringLiteral("Versão Oracle:  Oracle")), qPrintable(version));
     QCOMPARE(revisions, 6);
