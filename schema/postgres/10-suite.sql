@@ -93,6 +93,14 @@ CREATE TABLE TVK_SOX_LOG (
     CONTEUDO_XML    VARCHAR(4000)
 );
 
+-- The suite's product modules: the code their revisions carry in TVK_REVISAO.SIS_CODIGO
+-- and the name the about window shows for it.
+CREATE TABLE TVK_MODULO (
+    SIS_CODIGO  VARCHAR(30) NOT NULL,
+    NOME        VARCHAR(60) NOT NULL,
+    CONSTRAINT TVK_MODULO_PK PRIMARY KEY (SIS_CODIGO)
+);
+
 -- Revisions applied to this database, per module of the suite.
 CREATE TABLE TVK_REVISAO (
     SIS_CODIGO  VARCHAR(30) NOT NULL,

@@ -96,6 +96,14 @@ CREATE TABLE TVK_SOX_LOG (
     CONTEUDO_XML    VARCHAR2(4000)
 );
 
+-- The suite's product modules: the code their revisions carry in TVK_REVISAO.SIS_CODIGO
+-- and the name the about window shows for it.
+CREATE TABLE TVK_MODULO (
+    SIS_CODIGO  VARCHAR2(30) NOT NULL,
+    NOME        VARCHAR2(60) NOT NULL,
+    CONSTRAINT TVK_MODULO_PK PRIMARY KEY (SIS_CODIGO)
+);
+
 -- Revisions applied to this database, per module of the suite.
 CREATE TABLE TVK_REVISAO (
     SIS_CODIGO  VARCHAR2(30) NOT NULL,

@@ -1,5 +1,5 @@
 -- What every new database starts with: security on, one active password policy, the
--- forbidden password words and the revisions this schema brings.
+-- forbidden password words, the suite's modules and the revisions this schema brings.
 
 INSERT INTO TVK_PARAMETRO_SISTEMA (NOME, VALOR) VALUES ('SEGURANCA_DESATIVADA', 'N');
 
@@ -19,6 +19,12 @@ INSERT INTO TVK_CAD_DOMINIO_SENHA (DOMINIO) VALUES ('TARVIS');
 INSERT INTO TVK_CAD_DOMINIO_SENHA (DOMINIO) VALUES ('tarvis');
 INSERT INTO TVK_CAD_DOMINIO_SENHA (DOMINIO) VALUES ('123456');
 INSERT INTO TVK_CAD_DOMINIO_SENHA (DOMINIO) VALUES ('abcdef');
+
+INSERT INTO TVK_MODULO (SIS_CODIGO, NOME) VALUES ('TARVIS', 'Menu');
+INSERT INTO TVK_MODULO (SIS_CODIGO, NOME) VALUES ('TVK', 'Segurança');
+INSERT INTO TVK_MODULO (SIS_CODIGO, NOME) VALUES ('COR', 'Corporativo');
+INSERT INTO TVK_MODULO (SIS_CODIGO, NOME) VALUES ('OBR', 'Obrigações');
+INSERT INTO TVK_MODULO (SIS_CODIGO, NOME) VALUES ('KALMOR', 'Kalmor');
 
 INSERT INTO TVK_REVISAO (SIS_CODIGO, CODIGO, DATA, DESCRICAO, SP)
 VALUES ('TVK', '3.03.0001', '2026-01-12 00:00:00', 'Tabelas de segurança, conexões e auditoria do sistema', '0');

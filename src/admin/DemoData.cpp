@@ -352,6 +352,13 @@ void seedInto(File& file, const SeedSize& size, const QString& sentPassword, con
             "INSERT INTO TVK_MENSAGEM_BANNER (DESCRICAO, DT_INICIO, DT_FIM) VALUES ("
             "'Ambiente de demonstração da Aurora Alimentos. Os dados são fictícios e podem ser "
             "alterados livremente.', '2020-01-01 00:00:00', '2099-12-31 00:00:00')"));
+        // Revisions of the demo installation besides those the schema brings, so that the
+        // about window's list of revisions has more than one row per module.
+        file.exec(QStringLiteral(
+            "INSERT INTO TVK_REVISAO (SIS_CODIGO, CODIGO, DATA, DESCRICAO, SP) VALUES "
+            "('COR', '3.03.0002', '2026-01-20 00:00:00', 'Cadastro de pessoas e estabelecimentos', '0'), "
+            "('OBR', '3.03.0006', '2026-04-06 00:00:00', 'Obrigações municipais da demonstração', '1'), "
+            "('KALMOR', '3.03.0007', '2026-04-27 00:00:00', 'Lista de obrigações com filtro por sigla', '0')"));
         file.exec(QStringLiteral("COMMIT"));
     } catch (...) {
         try {

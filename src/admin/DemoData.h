@@ -2,7 +2,8 @@
 // Deterministic demo data: one Brazilian food company with its establishments across the
 // country, the real fiscal obligations of Brazil (plus municipal ones to reach the size
 // asked for), links between them, generated obligations for some links, the grants of
-// the demo users and a notice of the day. The same sizes always give the same rows.
+// the demo users, a notice of the day and a few more revisions. The same sizes always give
+// the same rows.
 //
 // The demo users (see demoUsers()) are added by seedDemoData when missing; establishments
 // are granted to each of them as demoUsers() describes.

@@ -80,6 +80,24 @@ void DatabaseCore::raiseLayer(int code, const QString& text)
 
 // ---------------------------------------------------------------- statements
 
+namespace {
+
+bool oneOf(const QString& value, std::initializer_list<const char*> allowed)
+{
+    for (const char* word : allowed)
+        if (value.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+ServerError invalidValue(const QString& value, const QString& parameter, const char* allowed)
+{
+    return ServerError::oracle(96, QStringLiteral("invalid value %1 for parameter %2, must be from among %3")
+                                       .arg(value, parameter.toLower(), QLatin1String(allowed)));
+}
+
+} // namespace
+
 BindValues DatabaseCore::bindValues(const EngineStatement& statement)
 {
     BindValues binds;
@@ -162,12 +180,17 @@ EngineResult DatabaseCore::runStatement(const EngineStatement& statement, const 
     // own, so that a failure keeps the sequence values it handed out and a success is
     // durable on return.
     const bool ownTransaction = !connection.inTransaction() && (dml || statement.usesSequence);
+    const bool sessionWrite = dml && m_sessionTransaction;
+    if (sessionWrite)
+        beforeWrite();
     if (ownTransaction)
         connection.begin();
     try {
         EngineResult result = connection.execute(statement.sql, binds, dml);
         if (ownTransaction)
             connection.commit();
+        if (sessionWrite)
+            afterWrite();
         return result;
     } catch (const EngineFailure&) {
         if (ownTransaction) {
@@ -211,6 +234,14 @@ qint64 DatabaseCore::execute(const QString& sql)
     if (translation.kind == Translation::Kind::Block)
         return runBlock(sql, translation);
     const EngineStatement& statement = translation.statements.front();
+    if (statement.action != EngineStatement::Action::Run) {
+        ServerError refused = setTransaction(statement);
+        if (refused.isError()) {
+            refused.position = statement.originalStart;
+            raise(refused);
+        }
+        return 0;
+    }
     const BindValues binds = bindValues(statement);
     try {
         return runStatement(statement, binds).changes;
@@ -237,6 +268,14 @@ DatabaseCore::QueryResult DatabaseCore::query(const QString& sql, bool withIdent
     }
     QueryResult out;
     out.statement = translation.statements.front();
+    if (out.statement.action != EngineStatement::Action::Run) {
+        ServerError refused = setTransaction(out.statement);
+        if (refused.isError()) {
+            refused.position = out.statement.originalStart;
+            raise(refused);
+        }
+        return {};
+    }
     const BindValues binds = bindValues(out.statement);
     if (withIdentity && !out.statement.singleTable.isEmpty() && out.statement.fromOffset >= 0) {
         EngineStatement identified = out.statement;
@@ -299,7 +338,18 @@ qint64 DatabaseCore::runBlock(const QString&, const Translation& translation)
     const auto run = [&](const EngineStatement& statement) {
         const bool dml = statement.verb != EngineStatement::Verb::Select
             && statement.verb != EngineStatement::Verb::Other;
-        return connection.execute(statement.sql, bindValues(statement), dml).changes;
+        if (dml)
+            beforeWrite();
+        const qint64 changes = connection.execute(statement.sql, bindValues(statement), dml).changes;
+        if (dml)
+            afterWrite();
+        return changes;
+    };
+    // Blocks may commit and roll back only while the session allows it.
+    const auto transactionEnd = [&](const char* what) {
+        if (!m_commitInProcedure)
+            throw EngineFailure{ServerError::oracle(34, QStringLiteral("cannot %1 in current PL/SQL session")
+                                                            .arg(QLatin1String(what)))};
     };
     const auto& statements = translation.statements;
     if (!m_sessionTransaction && statements.size() == 1
@@ -313,6 +363,19 @@ qint64 DatabaseCore::runBlock(const QString&, const Translation& translation)
     }
     // A block is one unit: its work is undone as a whole when it fails.
     const bool inside = m_sessionTransaction;
+    // Outside the session's transaction the block runs in one of its own, which starts
+    // fresh and ends with the block; inside, a failed block leaves the session's as it was.
+    const bool workBefore = m_transactionWork, readOnlyBefore = m_readOnlyTransaction;
+    if (!inside)
+        endOfTransaction();
+    const auto restoreState = [&] {
+        if (inside) {
+            m_transactionWork = workBefore;
+            m_readOnlyTransaction = readOnlyBefore;
+        } else {
+            endOfTransaction();
+        }
+    };
     auto open = [&] {
         if (inside)
             connection.savepoint(kBlockSavepoint);
@@ -330,14 +393,24 @@ qint64 DatabaseCore::runBlock(const QString&, const Translation& translation)
             switch (statement.action) {
             case EngineStatement::Action::Nothing:
                 break;
+            case EngineStatement::Action::SetTransaction: {
+                const ServerError refused = setTransaction(statement);
+                if (refused.isError())
+                    throw EngineFailure{refused};
+                break;
+            }
             case EngineStatement::Action::Commit:
+                transactionEnd("COMMIT");
                 connection.commit();   // the whole transaction, as COMMIT does
+                endOfTransaction();
                 connection.begin();
                 if (inside)
                     connection.savepoint(kBlockSavepoint);
                 break;
             case EngineStatement::Action::Rollback:
+                transactionEnd("ROLLBACK");
                 connection.rollback();
+                endOfTransaction();
                 connection.begin();
                 if (inside)
                     connection.savepoint(kBlockSavepoint);
@@ -354,6 +427,7 @@ qint64 DatabaseCore::runBlock(const QString&, const Translation& translation)
                     connection.rollback();
             } catch (const EngineFailure&) {
             }
+            restoreState();
             raise(blockError(failure, statement));
         } catch (...) {
             try {
@@ -363,6 +437,7 @@ qint64 DatabaseCore::runBlock(const QString&, const Translation& translation)
                     connection.rollback();
             } catch (const EngineFailure&) {
             }
+            restoreState();
             throw;
         }
     }
@@ -376,8 +451,11 @@ qint64 DatabaseCore::runBlock(const QString&, const Translation& translation)
             connection.rollback();
         } catch (const EngineFailure&) {
         }
+        restoreState();
         raise(failure.error);
     }
+    if (!inside)
+        endOfTransaction();
     return rows;
 }
 
@@ -401,9 +479,41 @@ void DatabaseCore::alterSession(const Translation& translation)
             engine().setNlsParameter(name, value);
         } else if (name.startsWith(QLatin1String("NLS_"))) {
             engine().setNlsParameter(name, value);
+        } else if (name == QLatin1String("GLOBAL_NAMES")) {
+            // Only database links would follow it, and there are none here: checked only.
+            if (!oneOf(value, {"TRUE", "FALSE"}))
+                raise(invalidValue(value, name, "TRUE, FALSE"));
+        } else if (name == QLatin1String("OPTIMIZER_GOAL")) {
+            // The engines plan queries their own way: checked only.
+            if (!oneOf(value, {"FIRST_ROWS", "ALL_ROWS", "RULE", "CHOOSE"}))
+                raise(invalidValue(value, name, "FIRST_ROWS, ALL_ROWS, RULE, CHOOSE"));
+        } else if (name == QLatin1String("COMMIT_IN_PROCEDURE")) {
+            m_commitInProcedure = value == QLatin1String("TRUE");
         }
-        // Other parameters (optimizer goals, labels, ...) have no meaning here: accepted.
+        // ADVISE concerns distributed transactions, which never happen here; other
+        // parameters have no meaning on the engines: accepted.
     }
+}
+
+ServerError DatabaseCore::setTransaction(const EngineStatement& statement)
+{
+    if (statement.action != EngineStatement::Action::SetTransaction)
+        return ServerError();   // ISOLATION LEVEL, NAME: nothing to keep
+    if (m_transactionWork)
+        return ServerError::oracle(1453, QStringLiteral("SET TRANSACTION must be first statement of transaction"));
+    if (statement.transactionOption == QLatin1String("USE ROLLBACK SEGMENT")) {
+        // The engines keep their undo information themselves: no segment of any name exists.
+        return ServerError::oracle(1534, QStringLiteral("rollback segment '%1' doesn't exist").arg(statement.rollbackSegment));
+    }
+    m_readOnlyTransaction = statement.transactionOption == QLatin1String("READ ONLY");
+    return ServerError();
+}
+
+void DatabaseCore::beforeWrite()
+{
+    if (m_readOnlyTransaction)
+        throw EngineFailure{ServerError::oracle(
+            1456, QStringLiteral("may not perform insert/delete/update operation inside a READ ONLY transaction"))};
 }
 
 QVariant DatabaseCore::valueForColumn(const QVariant& value, const QString& declaredType)
@@ -448,6 +558,7 @@ void DatabaseCore::transactionStep(Step step, bool openAfterwards)
         raise(failure.error);
     }
     m_sessionTransaction = openAfterwards;
+    endOfTransaction();
 }
 
 void DatabaseCore::beginTransaction()
@@ -474,6 +585,7 @@ void DatabaseCore::resetTransaction()
         }
     }
     m_sessionTransaction = false;
+    endOfTransaction();
 }
 
 void DatabaseCore::runEngineScript(const QString& script)

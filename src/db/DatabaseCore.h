@@ -67,12 +67,25 @@ private:
     ServerError blockError(const EngineFailure& failure, const EngineStatement& statement) const;
     void writeTrace(const QString& original, const std::vector<EngineStatement>& statements);
     void setTrace(bool on);
+    // SET TRANSACTION for the transaction in progress (the session's or a block's): the
+    // error it meets, or none once the option is kept.
+    ServerError setTransaction(const EngineStatement& statement);
+    // Refuses a write inside a read-only transaction; marks the transaction as worked in.
+    void beforeWrite();
+    void afterWrite() { m_transactionWork = true; }
+    void endOfTransaction() { m_transactionWork = false; m_readOnlyTransaction = false; }
 
     std::unique_ptr<SessionContext> m_context;
     std::unique_ptr<EngineConnection> m_engine;
     Translator m_translator;
     bool m_sessionTransaction = false;
     std::unique_ptr<QFile> m_trace;
+    // The transaction in progress has written (SET TRANSACTION must come first) and was
+    // declared read-only. Both end with the transaction.
+    bool m_transactionWork = false;
+    bool m_readOnlyTransaction = false;
+    // ALTER SESSION DISABLE COMMIT IN PROCEDURE: blocks may not commit or roll back.
+    bool m_commitInProcedure = true;
 };
 
 } // namespace kalmor::db::detail

@@ -26,7 +26,9 @@ const std::vector<DialectConstruct>& dialectConstructs()
         {"USER_TAB_COLUMNS", "engine view under the Oracle name"},
         {"v$version", "engine view under the Oracle name"},
         {"v$nls_parameters", "engine table under the Oracle name, kept by the layer"},
-        {"ALTER SESSION SET ...", "kept by the layer: NLS settings, SQL_TRACE"},
+        {"ALTER SESSION SET ...", "kept by the layer: NLS settings, SQL_TRACE, GLOBAL_NAMES, OPTIMIZER_GOAL"},
+        {"ALTER SESSION ENABLE/DISABLE COMMIT IN PROCEDURE, ADVISE, CLOSE DATABASE LINK", "kept or answered by the layer"},
+        {"SET TRANSACTION READ ONLY / READ WRITE / USE ROLLBACK SEGMENT", "kept by the layer for the transaction"},
         {"BEGIN ... END; / DECLARE ... BEGIN ... END;", "run statement by statement; calls as SELECT PROC(...)"},
     };
     return constructs;
@@ -315,6 +317,18 @@ Translation Translator::translate(const QString& sql) const
     std::size_t last = previousSolid(tokens, end, 0);
     if (last != std::size_t(-1) && tokens[last].isOp(";"))
         end = last;
+    if (first < end && tokens[first].isWord("SET")) {
+        const std::size_t second = nextSolid(tokens, first + 1, end);
+        if (second < end && tokens[second].isWord("TRANSACTION")) {
+            EngineStatement statement;
+            const std::size_t wrong = translateSetTransaction(tokens, first, end, statement);
+            if (wrong != std::size_t(-1))
+                translation.error = ServerError::oracle(
+                    922, QStringLiteral("missing or invalid option"), wrong < end ? tokens[wrong].start : int(sql.size()));
+            translation.statements.push_back(statement);
+            return translation;
+        }
+    }
     translation.statements.push_back(translateRange(sql, tokens, 0, end));
     return translation;
 }
@@ -579,9 +593,17 @@ Translation Translator::translateBlock(const QString& text, const std::vector<Sq
 
         const SqlToken& head = tokens[first];
         EngineStatement statement;
-        if (head.isWord("COMMIT") || head.isWord("ROLLBACK") || head.isWord("NULL")
-            || (head.isWord("SET") && nextSolid(tokens, first + 1, pieceEnd) < pieceEnd
-                && tokens[nextSolid(tokens, first + 1, pieceEnd)].isWord("TRANSACTION"))) {
+        if (head.isWord("SET") && nextSolid(tokens, first + 1, pieceEnd) < pieceEnd
+            && tokens[nextSolid(tokens, first + 1, pieceEnd)].isWord("TRANSACTION")) {
+            const std::size_t wrong = translateSetTransaction(tokens, first, pieceEnd, statement);
+            if (wrong != std::size_t(-1))
+                return plsError(wrong < pieceEnd ? tokens[wrong].start : tokens[pieceEnd].start,
+                                wrong < pieceEnd ? tokens[wrong].text.toString() : QStringLiteral(";"));
+            lineAndColumn(text, head.start, statement.line, statement.column);
+            translation.statements.push_back(statement);
+            continue;
+        }
+        if (head.isWord("COMMIT") || head.isWord("ROLLBACK") || head.isWord("NULL")) {
             statement.action = head.isWord("COMMIT") ? EngineStatement::Action::Commit
                              : head.isWord("ROLLBACK") ? EngineStatement::Action::Rollback
                                                        : EngineStatement::Action::Nothing;
@@ -655,9 +677,50 @@ Translation Translator::translateAlterSession(const QString& text, const std::ve
         return translation;
     }
     const SqlToken& option = tokens[i];
-    if (option.isWord("ENABLE") || option.isWord("DISABLE") || option.isWord("ADVISE"))
-        return translation;   // accepted, nothing to keep
+    const auto invalidOption = [&](std::size_t at) {
+        translation.error = ServerError::oracle(922, QStringLiteral("missing or invalid option"),
+                                                at < n ? tokens[at].start : int(text.size()));
+        return translation;
+    };
+    // The words that follow, up to the end or a ";".
+    std::vector<std::size_t> words;
+    for (std::size_t k = nextSolid(tokens, i + 1, n); k < n && !tokens[k].isOp(";"); k = nextSolid(tokens, k + 1, n))
+        words.push_back(k);
+    const auto wordsAre = [&](std::initializer_list<const char*> expected) {
+        if (words.size() != expected.size())
+            return false;
+        std::size_t k = 0;
+        for (const char* word : expected)
+            if (!tokens[words[k++]].isWord(word))
+                return false;
+        return true;
+    };
+    if (option.isWord("ENABLE") || option.isWord("DISABLE")) {
+        const bool enable = option.isWord("ENABLE");
+        if (wordsAre({"COMMIT", "IN", "PROCEDURE"})) {
+            translation.sessionSettings.emplace_back(QStringLiteral("COMMIT_IN_PROCEDURE"),
+                                                     enable ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+            return translation;
+        }
+        // Parallel execution and resumable space allocation have no meaning on the
+        // engines: accepted.
+        if (wordsAre({"PARALLEL", "DML"}) || wordsAre({"PARALLEL", "DDL"}) || wordsAre({"PARALLEL", "QUERY"})
+            || wordsAre({"RESUMABLE"}))
+            return translation;
+        return invalidOption(words.empty() ? n : words.front());
+    }
+    if (option.isWord("ADVISE")) {
+        if (wordsAre({"COMMIT"}) || wordsAre({"ROLLBACK"}) || wordsAre({"NOTHING"})) {
+            translation.sessionSettings.emplace_back(QStringLiteral("ADVISE"),
+                                                     tokens[words.front()].text.toString().toUpper());
+            return translation;
+        }
+        return invalidOption(words.empty() ? n : words.front());
+    }
     if (option.isWord("CLOSE")) {
+        if (words.size() < 3 || !tokens[words[0]].isWord("DATABASE") || !tokens[words[1]].isWord("LINK"))
+            return invalidOption(words.empty() ? n : words.front());
+        // No database link is ever open on these engines.
         translation.error = ServerError::oracle(2081, QStringLiteral("database link is not open"), option.start);
         return translation;
     }
@@ -678,6 +741,11 @@ Translation Translator::translateAlterSession(const QString& text, const std::ve
             translation.error = ServerError::oracle(922, QStringLiteral("missing or invalid option"), name.start);
             return translation;
         }
+        // Parameters of Trusted Oracle, which a standard server does not know.
+        if (name.isWord("LABEL") || name.isWord("MLS_LABEL_FORMAT")) {
+            translation.error = ServerError::oracle(2248, QStringLiteral("invalid option for ALTER SESSION"), name.start);
+            return translation;
+        }
         QString v = tokens[value].text.toString();
         if (tokens[value].kind == Kind::String)
             v = v.mid(1, v.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
@@ -685,6 +753,51 @@ Translation Translator::translateAlterSession(const QString& text, const std::ve
         i = nextSolid(tokens, value + 1, n);
     }
     return translation;
+}
+
+std::size_t Translator::translateSetTransaction(const std::vector<SqlToken>& tokens, std::size_t first,
+                                               std::size_t end, EngineStatement& statement)
+{
+    constexpr std::size_t npos = std::size_t(-1);
+    statement.action = EngineStatement::Action::Nothing;
+    statement.originalStart = tokens[first].start;
+    std::vector<std::size_t> words;
+    for (std::size_t k = nextSolid(tokens, first, end); k < end; k = nextSolid(tokens, k + 1, end))
+        words.push_back(k);
+    // words[0] is SET, words[1] TRANSACTION.
+    const auto word = [&](std::size_t k, const char* expected) {
+        return k < words.size() && tokens[words[k]].isWord(expected);
+    };
+    const auto wrongAt = [&](std::size_t k) { return k < words.size() ? words[k] : end; };
+    if (word(2, "READ")) {
+        if (!(word(3, "ONLY") || word(3, "WRITE")))
+            return wrongAt(3);
+        if (words.size() > 4)
+            return wrongAt(4);
+        statement.action = EngineStatement::Action::SetTransaction;
+        statement.transactionOption = word(3, "ONLY") ? QStringLiteral("READ ONLY") : QStringLiteral("READ WRITE");
+        return npos;
+    }
+    if (word(2, "USE")) {
+        if (!word(3, "ROLLBACK"))
+            return wrongAt(3);
+        if (!word(4, "SEGMENT"))
+            return wrongAt(4);
+        if (words.size() < 6 || (tokens[words[5]].kind != Kind::Word && tokens[words[5]].kind != Kind::QuotedName))
+            return wrongAt(5);
+        if (words.size() > 6)
+            return wrongAt(6);
+        statement.action = EngineStatement::Action::SetTransaction;
+        statement.transactionOption = QStringLiteral("USE ROLLBACK SEGMENT");
+        const SqlToken& name = tokens[words[5]];
+        statement.rollbackSegment = name.kind == Kind::QuotedName ? name.text.mid(1, name.length - 2).toString()
+                                                                  : name.text.toString().toUpper();
+        return npos;
+    }
+    // ISOLATION LEVEL ... and NAME '...': nothing the engines need to keep.
+    if (word(2, "ISOLATION") || word(2, "NAME"))
+        return npos;
+    return wrongAt(2);
 }
 
 } // namespace kalmor::db

@@ -34,7 +34,7 @@ private:
 
 struct EngineStatement {
     enum class Verb { Select, Insert, Update, Delete, Other };
-    enum class Action { Run, Commit, Rollback, Nothing };
+    enum class Action { Run, Commit, Rollback, Nothing, SetTransaction };
 
     QString sql;                 // engine text
     PositionMap positions;
@@ -44,6 +44,11 @@ struct EngineStatement {
     Action action = Action::Run;
     bool usesSequence = false;
     QString procedureName;       // set for a procedure call (or x := f(...)) of a block
+    // SET TRANSACTION: "READ ONLY", "READ WRITE" or "USE ROLLBACK SEGMENT" (with the
+    // segment's name in upper case); the other options (ISOLATION LEVEL, NAME) are
+    // accepted with action Nothing.
+    QString transactionOption;
+    QString rollbackSegment;
     int line = 1, column = 1;    // 1-based place of the statement in the block
     // A query on one table (updatable by row identity): the table, the name that
     // qualifies its columns (alias or table) and where the top-level FROM starts in sql.
@@ -56,7 +61,9 @@ struct Translation {
     enum class Kind { Statement, Block, AlterSession };
     Kind kind = Kind::Statement;
     std::vector<EngineStatement> statements;
-    std::vector<std::pair<QString, QString>> sessionSettings;   // ALTER SESSION SET name = value
+    // ALTER SESSION SET name = value, in order. ENABLE/DISABLE COMMIT IN PROCEDURE is the
+    // setting COMMIT_IN_PROCEDURE with TRUE/FALSE; ADVISE gives ADVISE with its word.
+    std::vector<std::pair<QString, QString>> sessionSettings;
     ServerError error;   // set when the text cannot be run at all (reported as is)
 };
 
@@ -81,6 +88,10 @@ private:
                                    std::size_t begin, std::size_t end, bool asExpression = false) const;
     Translation translateBlock(const QString& text, const std::vector<SqlToken>& tokens) const;
     Translation translateAlterSession(const QString& text, const std::vector<SqlToken>& tokens) const;
+    // Fills statement from SET TRANSACTION ... (tokens[first] is SET); the index of the
+    // token that does not fit, or npos when the whole text was understood.
+    static std::size_t translateSetTransaction(const std::vector<SqlToken>& tokens, std::size_t first,
+                                               std::size_t end, EngineStatement& statement);
 
     ParameterlessFunction m_parameterless;
 };

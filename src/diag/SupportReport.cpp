@@ -1,6 +1,5 @@
 #include "diag/SupportReport.h"
 
-#include "platform/Config.h"
 #include "util/StringLib.h"
 
 #include <QLocale>
@@ -61,12 +60,5 @@ SupportReport buildSupportReport(const SupportReportFacts& facts)
     // Each line ends with a line break, the last one included.
     return {withCrLf(cover.join(u'\n') + u'\n'), withCrLf(body.join(u'\n') + u'\n')};
 }
-
-QString supportMakerName()
-{
-    return ReadConfig(QStringLiteral("SupportMaker"), QStringLiteral("Tarvisk Rizazoze"));
-}
-
-QString supportFaxNumber() { return ReadConfig(QStringLiteral("SupportFax")); }
 
 } // namespace kalmor

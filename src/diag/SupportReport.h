@@ -3,10 +3,8 @@
 // prepares: a cover block addressed to support and a body block with the facts of the
 // failure. Every line of both blocks ends with a carriage return and line feed.
 //
-// The maker's name and support fax number are the program's own per-user settings
-// (ReadConfig keys):
-//   SupportMaker  the maker's name on the "Para:" line, default "Tarvisk Rizazoze"
-//   SupportFax    the number on the "Fax :" line, default empty
+// The maker's name and support fax number come from the support settings
+// (SupportContact.h).
 
 #include <QDateTime>
 #include <QString>
@@ -33,9 +31,6 @@ SupportReport buildSupportReport(const SupportReportFacts& facts);
 // "08/jun/00 às 14:05:33": two-digit day, Portuguese month abbreviation, two-digit year,
 // 24-hour time.
 QString supportReportDate(const QDateTime& when);
-
-QString supportMakerName();
-QString supportFaxNumber();
 
 // Every line feed of the text as a carriage return and line feed pair; pairs already in
 // the text stay as they are.

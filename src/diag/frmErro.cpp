@@ -1,6 +1,7 @@
 #include "diag/frmErro.h"
 
 #include "app/SessionState.h"
+#include "diag/SupportContact.h"
 #include "diag/SupportReport.h"
 #include "lg/HandlerGuard.h"
 #include "platform/Clipboard.h"
@@ -186,8 +187,9 @@ void frmErro::cmdClipboard_Click()
         facts.userCode = session().SessionUser.Code;
         facts.location = m_location;
         facts.details = txtCompleto->toPlainText();
-        facts.makerName = supportMakerName();
-        facts.faxNumber = supportFaxNumber();
+        const SupportContact support = supportContact();
+        facts.makerName = support.company;
+        facts.faxNumber = support.fax;
         const SupportReport report = buildSupportReport(facts);
 
         // A clipboard held by another program or an editor that cannot start must not

@@ -2,6 +2,7 @@
 
 #include "app/SessionState.h"
 #include "db/Dynaset.h"
+#include "dialogs/frmlgOptions.h"
 #include "ld/Logon.h"
 #include "lg/EditMenu.h"
 #include "lg/HandlerGuard.h"
@@ -481,32 +482,24 @@ void frmKALMOR::mnuStatusBar_Click()
 
 void frmKALMOR::mnuOptions_Click()
 {
-    // Opens the options window modally once that window exists (it belongs to the
-    // standard dialogs, which this window can include); until then the item does nothing
-    // visible.
-    lgHandle(kModule, "mnuOptions_Click", [] {});
+    lgHandle(kModule, "mnuOptions_Click", [&] {
+        // Loaded on first use and kept: OK and Cancel only hide it.
+        if (!m_options)
+            m_options = new frmlgOptions(this);
+        m_options->exec();
+    });
 }
-
-namespace {
-std::function<void()>& aboutWindowOpener()
-{
-    static std::function<void()> opener;
-    return opener;
-}
-} // namespace
 
 void frmKALMOR::setAboutWindowOpener(std::function<void()> opener)
 {
-    aboutWindowOpener() = std::move(opener);
+    s_aboutWindowOpener = std::move(opener);
 }
 
 void frmKALMOR::mnuAbout_Click()
 {
-    // The about window is not part of the program yet: until start-up installs its
-    // opener the item does nothing visible.
     lgHandle(kModule, "mnuAbout_Click", [] {
-        if (aboutWindowOpener())
-            aboutWindowOpener()();
+        if (s_aboutWindowOpener)
+            s_aboutWindowOpener();
     });
 }
 

@@ -41,6 +41,8 @@ class QToolButton;
 
 namespace kalmor {
 
+class frmlgOptions;
+
 namespace db {
 class Dynaset;
 class Field;
@@ -57,8 +59,8 @@ public:
     void setUnloadAction(std::function<void()> action);
 
     // How "&Sobre..." opens the about window modally: that window lives in a layer this
-    // window cannot include, so start-up installs the opener. Without one the item does
-    // nothing visible.
+    // window cannot include, so the program's assembly installs the opener (one for every
+    // main window). Without one the item does nothing visible.
     static void setAboutWindowOpener(std::function<void()> opener);
 
     // Controls (objectName = the member's name).
@@ -204,6 +206,8 @@ private:
     std::vector<db::Field*> m_lookupFields;
     std::function<void()> m_unloadAction;
     int m_contentTwips = 0;
+    frmlgOptions* m_options = nullptr;   // loaded on first use, owned by the window
+    inline static std::function<void()> s_aboutWindowOpener;
 };
 
 } // namespace kalmor

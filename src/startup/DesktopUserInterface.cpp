@@ -111,6 +111,8 @@ std::optional<QString> DesktopUserInterface::inputBox(const InputRequest& reques
     dialog.setWindowTitle(request.title);
     dialog.setLabelText(request.prompt);
     dialog.setTextValue(request.defaultText);
+    if (request.secret)
+        dialog.setTextEchoMode(QLineEdit::Password);
     if (runModal(dialog) != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();

@@ -29,6 +29,7 @@ struct InputRequest {
     QString prompt;
     QString title;
     QString defaultText;
+    bool secret = false;   // a password: the typed text is never shown
 };
 
 // A database server error as shown in the server error window.

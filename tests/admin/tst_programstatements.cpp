@@ -148,9 +148,15 @@ void TestProgramStatements::statements_data()
     row("server password check refused", "Declare return_value Boolean; Begin return_value := TVK_VALIDA_SENHA ('NOVATO','NOVATO'); End;", "", "!20022");
     row("forbidden words", "select count(1) from TVK_CAD_DOMINIO_SENHA where instr('Nova1234', dominio) > 0", "", "+");
     row("Oracle version", "Select * from v$version where banner like 'Oracle%'", "", "#1");
-    row("revisions", "select decode(SIS_CODIGO, 'KAL', 'Kalmor', SIS_CODIGO), Codigo, to_char(Data, 'DD/MM/YYYY'), Descricao, SP "
-        "from tvk_revisao where SIS_CODIGO = 'KAL' order by codigo", "", "*");
+    row("suite modules", "select SIS_CODIGO, NOME from TVK_MODULO order by NOME", "", "#5");
+    row("revisions", "select decode(SIS_CODIGO, 'COR', 'Corporativo', 'KALMOR', 'Kalmor', 'TARVIS', 'Menu', "
+        "'OBR', 'Obrigações', 'TVK', 'Segurança', SIS_CODIGO), Codigo, to_char(Data, 'DD/MM/YYYY'), Descricao, SP "
+        "from tvk_revisao order by codigo", "", "=Segurança");
+    row("revisions of a module", "select decode(SIS_CODIGO, 'COR', 'Corporativo', 'KALMOR', 'Kalmor', 'TARVIS', 'Menu', "
+        "'OBR', 'Obrigações', 'TVK', 'Segurança', SIS_CODIGO), Codigo, to_char(Data, 'DD/MM/YYYY'), Descricao, SP "
+        "from tvk_revisao where SIS_CODIGO = :C0 order by codigo", "C0=OBR", "#2");
     row("set transaction", "Begin    Commit;    Set Transaction Read Only; End;", "", "*");
+    row("rollback segment", "Begin \n   Commit; \n   Set Transaction Use Rollback Segment RBS01; \nEnd;", "", "!1534");
     row("alter session from the about window", "Alter Session Set NLS_DATE_FORMAT = 'DD/MM/YYYY'", "", "*");
     row("current session value", "Select value from v$nls_parameters Where parameter = 'NLS_DATE_FORMAT'", "", "=DD/MM/YYYY");
 }
