@@ -4,7 +4,8 @@ database, under a real X server with a window manager, driven from outside throu
 accessibility bus and the keyboard, as a person does:
 
   criterion -> pick list -> choose an establishment -> add an obligation by its code -> save
-  -> add one by Ctrl+L and the pick list -> save -> delete one, answering Sim -> close;
+  -> add one by Ctrl+L and the pick list -> save -> delete one, answering Sim
+  -> Opções: Espera curta, OK -> Sobre...: save a note -> close;
 
 and, first, a start whose session log cannot be written, which must end in order.
 
@@ -128,6 +129,43 @@ def start_program(program, home, database, log, program_folder=None, extra=()):
     return subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT)
 
 
+def menu(main_window, *path):
+    """Opens a menu of the menu bar and chooses an item, as a person does with the mouse."""
+    node = main_window
+    for name in path:
+        item = find(node, pyatspi.ROLE_MENU_ITEM, name)
+        click(item)
+        node = item
+
+
+def options_and_notes(app, main_window, home, check):
+    """A shorter hint delay chosen in the options window lands in RURE.INI; a note saved in the
+    about window lands in the notes file."""
+    menu(main_window, "Opções")
+    options = window(app, "Opções")
+    check.equal("unnamed controls in 'Opções'", unnamed_controls(options), [])
+    click(find(options, pyatspi.ROLE_RADIO_BUTTON, "Espera curta"))
+    press(find(options, pyatspi.ROLE_PUSH_BUTTON, "OK"))
+    wait_for("the options window to close", lambda: "Opções" not in window_titles(app))
+    with open(os.path.join(home, "profile", "RURE.INI"), encoding="cp1252") as ini:
+        check.equal("hint delay kept", "HintTimerDelay=250" in ini.read().splitlines(), True)
+
+    menu(main_window, "Ajuda", "Sobre...")
+    about = window(app, "Sobre KALMOR")
+    click(find(about, pyatspi.ROLE_RADIO_BUTTON, "Anotações"))
+    check.equal("unnamed controls in 'Sobre KALMOR'", unnamed_controls(about), [])
+    focus(find(about, pyatspi.ROLE_TEXT, "Descrição curta ( Max 40 caracteres)"))
+    type_keys("Nota de aceitação")
+    press(find(about, pyatspi.ROLE_PUSH_BUTTON, "Gravar"))
+    notes = os.path.join(home, "BUGS.TXT")
+    wait_for("the note in BUGS.TXT", lambda: os.path.exists(notes) and "Nota de aceitação" in open(notes, encoding="cp1252").read())
+    with open(notes, "rb") as f:
+        record = f.read()
+    check.equal("note record", record.endswith('"KALMOR","Nota de aceitação","",""\r\n'.encode("cp1252")), True)
+    press(find(about, pyatspi.ROLE_PUSH_BUTTON, "Sair"))
+    wait_for("the about window to close", lambda: "Sobre KALMOR" not in window_titles(app))
+
+
 def log_that_cannot_be_written(program, home, database, check):
     """/LOG=S where the program's folder cannot be written: the failure is shown in the system
     stop window and the program ends in order, never aborting."""
@@ -208,7 +246,9 @@ def main():
             check.equal("list afterwards", sorted(list_items(obligations)), sorted(before + [picked_code]))
             check.equal("links afterwards", linked_codes(database, est), sorted(before + [picked_code]))
 
-            # Closes the program through its menu.
+            options_and_notes(app, main_window, home, check)
+
+            # Closes the program.
             key("alt+F4")
             process.wait(30)
             check.equal("exit status", process.returncode, 0)
