@@ -1,6 +1,7 @@
 #include "startup/ProgramAssembly.h"
 
 #include "app/DataSourceFile.h"
+#include "app/SuiteUser.h"
 #include "dialogs/frmldLOV.h"
 #include "ld/LovCalls.h"
 #include "obligations/frmKALMOR.h"
@@ -52,6 +53,7 @@ void AssembleProgram(std::unique_ptr<UserInterface> person)
         installUserInterface(std::move(person));
     setLovWindowFactory(frmldLOV::factory());
     setDataSourceChooser(&ChooseDataSourceInLoginWindow);
+    setLoginWindowRunner(&RunLoginWindow);
 }
 
 bool StartProgram()

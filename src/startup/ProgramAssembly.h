@@ -9,8 +9,8 @@
 // (Fusion) and language (Brazilian Portuguese, Qt's own texts included), the application's
 // names, the user interface that shows boxes, input boxes, the server error window and the
 // system stop window, and every window that a lower layer opens through a routine installed
-// here: the list of values window behind the list-of-values calls and the login window that
-// chooses the data source. It may run again (each test run does); the last call's user
+// here: the list of values window behind the list-of-values calls, and the login window
+// both as the chooser of the data source and as the login of the suite user. It may run again (each test run does); the last call's user
 // interface is the one in place.
 
 #include <memory>
