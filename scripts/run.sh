@@ -6,14 +6,19 @@
 # The demo passwords are made at random when the demo database is created and kept, for
 # this user only (mode 600), beside the database in demo-credentials; KALMOR_DB_PASSWORD
 # and KALMOR_USER_PASSWORD override them. Arguments given to this script replace the demo
-# command line.
+# command line; "--login" instead keeps the demo command line without /I=, so that the
+# program asks for the suite user in its login window (further arguments are added).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
 build_dir=${KALMOR_BUILD_DIR:-build}
 
-if [[ $# -gt 0 ]]; then
+login=false
+if [[ "${1:-}" == "--login" ]]; then
+  login=true
+  shift
+elif [[ $# -gt 0 ]]; then
   exec "$build_dir/src/kalmor" "$@"
 fi
 
@@ -46,5 +51,10 @@ fi
 # The demo database is the alias "demo"; the connection number of /I= is the menu's, and
 # the user connection procedure replaces it with the one it registers.
 export KALMOR_DEMO_DATABASE=$demo_db
+if $login; then
+  echo "run.sh: suite users DEMO, GESTOR, NOVATO, EXPIRADO, AVISO, INATIVO, BLOQUEADO;" \
+       "their password is KALMOR_USER_PASSWORD in $credentials" >&2
+  exec "$build_dir/src/kalmor" "/SEG=SSSSS$(date +%d)" "/U=$demo_account/$KALMOR_DB_PASSWORD@demo" "$@"
+fi
 exec "$build_dir/src/kalmor" "/SEG=SSSSS$(date +%d)" \
   "/U=$demo_account/$KALMOR_DB_PASSWORD@demo" "/I=$demo_user/$KALMOR_USER_PASSWORD@0"

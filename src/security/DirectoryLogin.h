@@ -6,8 +6,8 @@
 // ldap:// address, bound after StartTLS, or an ldaps:// one); without it, "ldap://" and the
 // workstation's network domain. The name the user binds with is the setting
 // "DirectoryBindName", a pattern where %u stands for the user code and %d for that domain
-// ("%u@%d" by default, the user's principal name). "DirectoryCaFile" names certificate
-// authorities to trust besides the system's own; "DirectoryTimeout" is how many seconds a
+// ("%u@%d" by default, the user's principal name). "DirectoryCaFile" names the certificate
+// authorities to trust instead of the system's; "DirectoryTimeout" is how many seconds a
 // silent server is waited for (10 by default). See platform/DirectoryBind.h.
 
 #include <QString>
