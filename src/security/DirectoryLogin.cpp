@@ -57,7 +57,7 @@ bool UsesDirectoryLogin(const QString& userCode, bool directoryLoginActive)
 
 bool AuthenticateDirectory(const QString& userCode, const QString& password)
 {
-    if (password.trimmed().isEmpty())
+    if (password.trimmed().isEmpty() || userCode.trimmed().isEmpty())
         return false;
     try {
         const QString domain = GetWorkstationDomain();

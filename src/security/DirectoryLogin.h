@@ -19,8 +19,9 @@ namespace kalmor {
 // answers no. The code is bound.
 bool UsesDirectoryLogin(const QString& userCode, bool directoryLoginActive);
 
-// Yes when the directory accepts the user's name and password. An empty or blank password,
-// a workstation without a domain and no server setting, or any failure answers no.
+// Yes when the directory accepts the user's name and password. An empty or blank password
+// or user code, a workstation without a domain and no server setting, or any failure
+// answers no.
 bool AuthenticateDirectory(const QString& userCode, const QString& password);
 
 // The setting names.

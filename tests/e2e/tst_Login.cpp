@@ -710,6 +710,8 @@ void tst_Login::directoryLogin_data()
         << true;
     QTest::newRow("empty password") << "ldap" << "" << QStringList{"ANA/", "#cancel"} << QStringList{kDirectoryRefused}
                                     << false;
+    QTest::newRow("empty code") << "ldap" << "" << QStringList{"/" + password, "#cancel"}
+                                << QStringList{kDirectoryRefused} << false;
     QTest::newRow("the suite's own password is not the directory's")
         << "ldap" << "" << QStringList{"ANA/ana", "#cancel"} << QStringList{kDirectoryRefused} << false;
     QTest::newRow("locked in the directory, unknown to the suite")
@@ -734,6 +736,11 @@ void tst_Login::directoryLogin()
     QFETCH(QStringList, attempts);
     QFETCH(QStringList, boxes);
     QFETCH(bool, mainWindow);
+    // A directory user's stored password does not say that the suite keeps passwords
+    // scrambled (clients read that from whichever user row comes first).
+    QVERIFY(!run->scalar(QStringLiteral("SELECT SENHA FROM TVK_USUARIO WHERE USU_CODIGO = 'ANA'"))
+                 .toString()
+                 .contains(TextScramble::escapeCharacter()));
 
     QString address = qEnvironmentVariable(server == u"ldaps" ? "KALMOR_TEST_LDAPS" : "KALMOR_TEST_LDAP");
     if (server == u"down")
