@@ -251,8 +251,12 @@ bool tst_Login::start(const QString& suiteUser, const QStringList& attempts,
                 typeInto(w.txtPass, password);
             QTest::mouseClick(w.cmdOk, Qt::LeftButton);
             if (w.isVisible() && !programHasEnded() && w.fraBanner->isVisible()) {
+                // Notice mode: the notice over the login fields, "&Ok" alone and centred.
+                const bool laidOut = w.fraBanner->geometry().contains(w.fraUsuarioInterno->geometry());
+                const bool centred = std::abs(2 * w.cmdOk->x() + w.cmdOk->width() - w.width()) <= 1;
                 if (noticeShown)
-                    *noticeShown = w.txtBanner->toPlainText();
+                    *noticeShown = w.txtBanner->toPlainText()
+                        + (laidOut && centred && !w.cmdCancela->isVisible() ? QString() : QStringLiteral(" [layout]"));
                 QTest::keyClick(w.cmdOk, Qt::Key_Return);
             }
         }
