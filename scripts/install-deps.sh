@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   libsqlite3-dev sqlite3
   libpq-dev postgresql
+  libldap-dev slapd ldap-utils openssl
   xvfb xauth
   # the acceptance run: a window manager, the accessibility bus and its Python client, X input
   openbox dbus at-spi2-core python3-pyatspi xdotool
@@ -29,5 +30,9 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 echo "install-deps: installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
+# The tests start slapd servers of their own: the package needs no directory of its own.
+if [[ " ${missing[*]} " == *" slapd "* ]]; then
+  echo "slapd slapd/no_configuration boolean true" | $sudo debconf-set-selections
+fi
 $sudo apt-get update -qq >/dev/null
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

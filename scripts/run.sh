@@ -3,7 +3,7 @@
 # starts KALMOR on the per-user demo database through the demo launcher dist/kalmor-demo,
 # the same one the package installs: it creates the demo database the first time and
 # starts the program the way the suite's menu does. Arguments given to this script
-# replace the demo command line.
+# replace the demo command line; "--login" starts it without /I=, through the login window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

@@ -114,11 +114,17 @@ END $$;
 
 -- Passwords are stored as salted hashes: a value written in the clear (by the change
 -- password window, or an INSERT) is replaced before the write, and the password history
--- gets a row dated now, which is what the expiry rule of the login reads.
+-- gets a row dated now, which is what the expiry rule of the login reads. The hash keeps
+-- the mark of a scrambled password except for directory users: their password is always
+-- sent scrambled, so it says nothing about how the suite keeps the others, and clients
+-- read the mark from whichever user row comes first.
 CREATE OR REPLACE FUNCTION TVK_USUARIO_SENHA_BIU() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
     IF NEW.SENHA IS NOT NULL AND NOT TVK_SENHA_E_HASH(NEW.SENHA) THEN
         NEW.SENHA := TVK_HASH_SENHA(NEW.SENHA);
+        IF NEW.IND_USA_AD = 'S' AND NEW.SENHA LIKE '%.~' THEN
+            NEW.SENHA := left(NEW.SENHA, -2);
+        END IF;
         INSERT INTO TVK_USUARIO_SENHA (USU_CODIGO, SENHA) VALUES (NEW.USU_CODIGO, NEW.SENHA);
     END IF;
     RETURN NEW;

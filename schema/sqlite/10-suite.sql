@@ -116,11 +116,17 @@ CREATE TABLE TVK_REVISAO (
 
 -- Passwords are stored as salted hashes. A value written in the clear (by the change
 -- password window, or an INSERT) is replaced right after the write; the password history
--- gets a row dated now, which is what the expiry rule of the login reads.
+-- gets a row dated now, which is what the expiry rule of the login reads. The hash keeps
+-- the mark of a scrambled password (see TVK_HASH_SENHA) except for directory users: their
+-- password is always sent scrambled, so it says nothing about how the suite keeps the
+-- others, and clients read the mark from whichever user row comes first.
 CREATE TRIGGER TVK_USUARIO_SENHA_AI AFTER INSERT ON TVK_USUARIO
 WHEN NEW.SENHA IS NOT NULL AND NOT TVK_SENHA_E_HASH(NEW.SENHA)
 BEGIN
-    UPDATE TVK_USUARIO SET SENHA = TVK_HASH_SENHA(NEW.SENHA) WHERE USU_CODIGO = NEW.USU_CODIGO;
+    UPDATE TVK_USUARIO SET SENHA = (
+        SELECT CASE WHEN NEW.IND_USA_AD = 'S' AND H LIKE '%.~' THEN substr(H, 1, length(H) - 2) ELSE H END
+          FROM (SELECT TVK_HASH_SENHA(NEW.SENHA) AS H))
+     WHERE USU_CODIGO = NEW.USU_CODIGO;
     INSERT INTO TVK_USUARIO_SENHA (USU_CODIGO, SENHA)
         SELECT USU_CODIGO, SENHA FROM TVK_USUARIO WHERE USU_CODIGO = NEW.USU_CODIGO;
 END;
@@ -128,7 +134,10 @@ END;
 CREATE TRIGGER TVK_USUARIO_SENHA_AU AFTER UPDATE OF SENHA ON TVK_USUARIO
 WHEN NEW.SENHA IS NOT NULL AND NOT TVK_SENHA_E_HASH(NEW.SENHA)
 BEGIN
-    UPDATE TVK_USUARIO SET SENHA = TVK_HASH_SENHA(NEW.SENHA) WHERE USU_CODIGO = NEW.USU_CODIGO;
+    UPDATE TVK_USUARIO SET SENHA = (
+        SELECT CASE WHEN NEW.IND_USA_AD = 'S' AND H LIKE '%.~' THEN substr(H, 1, length(H) - 2) ELSE H END
+          FROM (SELECT TVK_HASH_SENHA(NEW.SENHA) AS H))
+     WHERE USU_CODIGO = NEW.USU_CODIGO;
     INSERT INTO TVK_USUARIO_SENHA (USU_CODIGO, SENHA)
         SELECT USU_CODIGO, SENHA FROM TVK_USUARIO WHERE USU_CODIGO = NEW.USU_CODIGO;
 END;

@@ -3,6 +3,7 @@
 #include "admin/PostgresFile.h"
 #include "admin/SqliteFile.h"
 #include "admin/SuiteUsers.h"
+#include "app/TextScramble.h"
 #include "util/VbError.h"
 
 #include <QDate>
@@ -82,16 +83,31 @@ constexpr std::array<Obligation, 44> kObligations{{
     {"ISS-SALVADOR", "Declaração Mensal de Serviços - Salvador", 'M', 'M'},
 }};
 
+// The demo users, one for each state an account can be in at the login (the limits are
+// those of the default policy: 90 days of inactivity, passwords valid 90 days, a warning
+// from 10 days before expiry).
 struct DemoUser {
     const char* code;
     const char* name;
-    bool passwordActive;
+    bool passwordActive = true;
+    int lastLoginDaysAgo = 0;
+    int passwordDaysAgo = 0;
+    bool active = true;
+    bool directory = false;   // logs in through the network directory
 };
-constexpr std::array<DemoUser, 3> kUsers{{
-    {"DEMO", "Usuário de Demonstração", true},
-    {"GESTOR", "Gestora Fiscal São Paulo", true},
+constexpr std::array<DemoUser, 8> kUsers{{
+    {"DEMO", "Usuário de Demonstração"},
+    {"GESTOR", "Gestora Fiscal São Paulo"},
     {"NOVATO", "Analista em Treinamento", false},
+    {"EXPIRADO", "Senha vencida há 5 dias", true, 1, 95},
+    {"AVISO", "Senha vence em 5 dias", true, 1, 85},
+    {"INATIVO", "Sem acesso há 120 dias", true, 120, 30},
+    {"BLOQUEADO", "Desativado por tentativas erradas", true, 2, 10, false},
+    {"ANA", "Ana Diretório (login pela rede)", true, 0, 0, true, true},
 }};
+
+// Users granted the first ten establishments only.
+bool grantedFirstTen(const DemoUser& u) { return qstrcmp(u.code, "DEMO") != 0 && qstrcmp(u.code, "GESTOR") != 0; }
 
 // A CNPJ with its two check digits, formatted 00.000.000/0000-00.
 QString cnpj(qint64 root, int branch)
@@ -152,15 +168,15 @@ void requireEmpty(File& file)
 // What differs between the engines in the statements of the load.
 struct EngineSql {
     QString begin;               // a transaction that holds the writes
-    QString now;                 // the current date and time
+    QString daysAgo;             // the current date and time less the days of parameter %1
     QString keepSequenceAbove;   // OBR_SEQ_GERAL hands out keys above ?1 from now on
 };
 
 const EngineSql kSqliteSql{
-    QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("datetime('now', 'localtime')"),
+    QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("datetime('now', 'localtime', '-' || %1 || ' days')"),
     QStringLiteral("UPDATE ORA_SEQUENCES SET LAST_VALUE = max(LAST_VALUE, ?1) WHERE NAME = 'OBR_SEQ_GERAL'")};
 const EngineSql kPostgresSql{
-    QStringLiteral("BEGIN"), QStringLiteral("LOCALTIMESTAMP(0)"),
+    QStringLiteral("BEGIN"), QStringLiteral("(LOCALTIMESTAMP(0) - CAST(%1 AS integer) * INTERVAL '1 day')"),
     QStringLiteral("SELECT setval('obr_seq_geral', greatest(CAST(?1 AS bigint), "
                    "(SELECT last_value FROM obr_seq_geral)))")};
 
@@ -214,21 +230,33 @@ void seedInto(File& file, const SeedSize& size, const QString& sentPassword, con
     try {
         requireEmpty(file);
 
-        // Suite users first: the grants name them.
+        // Suite users first: the grants name them. A directory user's password is its code
+        // in lower case, sent scrambled, as the directory login sends it.
         auto userExists = file.prepare(QStringLiteral("SELECT 1 FROM TVK_USUARIO WHERE USU_CODIGO = ?1"));
         auto addUser = file.prepare(QStringLiteral(
-            "INSERT INTO TVK_USUARIO (USU_CODIGO, NOME, SENHA, DH_ULTIMO_LOGIN, IND_SENHA_ATIVA)"
-            " VALUES (?1, ?2, ?3, %1, ?4)").arg(sql.now));
+            "INSERT INTO TVK_USUARIO (USU_CODIGO, NOME, SENHA, DH_ULTIMO_LOGIN, IND_SENHA_ATIVA, ATIVO_FLAG,"
+            " NUM_TENTATIVA_ERRADA_LOGIN, IND_USA_AD) VALUES (?1, ?2, ?3, %1, ?5, ?6, ?7, ?8)")
+                                       .arg(sql.daysAgo.arg(QStringLiteral("?4"))));
+        auto datePassword = file.prepare(QStringLiteral(
+            "UPDATE TVK_USUARIO_SENHA SET DH_INCLUSAO = %1 WHERE USU_CODIGO = ?1")
+                                             .arg(sql.daysAgo.arg(QStringLiteral("?2"))));
         for (const DemoUser& u : kUsers) {
-            const bool exists = userExists.bind(1, QString::fromLatin1(u.code)).next();
+            const QString code = QString::fromLatin1(u.code);
+            const bool exists = userExists.bind(1, code).next();
             userExists.reset();
             if (exists)
                 continue;
-            addUser.bind(1, QString::fromLatin1(u.code))
+            addUser.bind(1, code)
                 .bind(2, QString::fromUtf8(u.name))
-                .bind(3, sentPassword)
-                .bind(4, u.passwordActive ? QStringLiteral("S") : QStringLiteral("N"));
+                .bind(3, u.directory ? ScrambleText(code.toLower(), TextScramble::kPasswordSeed) : sentPassword)
+                .bind(4, u.lastLoginDaysAgo)
+                .bind(5, u.passwordActive ? QStringLiteral("S") : QStringLiteral("N"))
+                .bind(6, u.active ? QStringLiteral("S") : QStringLiteral("N"))
+                .bind(7, u.active ? 0 : 4)
+                .bind(8, u.directory ? QStringLiteral("S") : QStringLiteral("N"));
             addUser.run();
+            datePassword.bind(1, code).bind(2, u.passwordDaysAgo);
+            datePassword.run();
         }
 
         auto person = file.prepare(QStringLiteral(
@@ -268,9 +296,11 @@ void seedInto(File& file, const SeedSize& size, const QString& sentPassword, con
                     grant.bind(1, QStringLiteral("GESTOR")).bind(2, e.code);
                     grant.run();
                 }
-                if (i <= 10) {
-                    grant.bind(1, QStringLiteral("NOVATO")).bind(2, e.code);
-                    grant.run();
+                for (const DemoUser& u : kUsers) {
+                    if (i <= 10 && grantedFirstTen(u)) {
+                        grant.bind(1, QString::fromLatin1(u.code)).bind(2, e.code);
+                        grant.run();
+                    }
                 }
             }
         }

@@ -28,10 +28,17 @@ struct SeedCounts {
     qint64 users = 0;
 };
 
-// Codes of the suite users the demo data grants establishments to:
-//   DEMO   every establishment;
-//   GESTOR the establishments of São Paulo state only;
-//   NOVATO the first ten establishments, and must change the password at the first login.
+// Codes of the suite users of the demo, one for each state of an account at the login:
+//   DEMO      every establishment;
+//   GESTOR    the establishments of São Paulo state only;
+//   and, with the first ten establishments each:
+//   NOVATO    must change the password at the first login;
+//   EXPIRADO  password expired 5 days ago;
+//   AVISO     password expires in 5 days (the login warns);
+//   INATIVO   no login for 120 days (the login deactivates the account);
+//   BLOQUEADO deactivated after too many refused logins;
+//   ANA       logs in through the network directory (password: the directory's).
+// The limits are those of the default password policy.
 QStringList demoUserCodes();
 
 // Largest sizes accepted (a link table beyond these is not a demo any more).

@@ -73,17 +73,26 @@ void showCriticalBox(const QString& text, const QString& title)
     userInterface().showBox(box);
 }
 
-// Until the login window can log a user in, the program cannot go on without a complete
-// suite user on the command line: say so plainly and end.
-void loginNotAvailable()
+// Whether the user of a complete /I= logs in through the network directory: the command
+// line cannot prove that the directory accepted the user. A database without the
+// directory mark (or any failure to read it) answers no, without a report.
+bool isDirectoryUser(const QString& code)
 {
-    showCriticalBox(QStringLiteral("O login interno ainda não está disponível nesta versão do ")
-                        + ProgramTitle()
-                        + QStringLiteral(".\nInforme o usuário do sistema na linha de comando: "
-                                         "/I=usuário/senha@conexão.\n\nO sistema sera encerrado."),
-                    QStringLiteral("Login no Sistema"));
-    CloseSession();
-    EndProgram();
+    try {
+        ldSetParamVal(QStringLiteral("C0"), QStringLiteral("C"), code.toUpper());
+        db::Database& database = ldDatabase();
+        database.LastServerErrReset();
+        const std::unique_ptr<db::Dynaset> row = database.DbCreateDynaset(
+            QStringLiteral("select ind_usa_ad from tvk_usuario where usu_codigo = :C0"),
+            db::DynasetOption::ReadOnly | db::DynasetOption::NoCaching);
+        return !row->Eof() && row->Fields(0).Value().toString() == u"S";
+    } catch (const ProgramEnded&) {
+        throw;
+    } catch (...) {
+        if (db::Database* database = OraDatabase())
+            database->LastServerErrReset();
+        return false;
+    }
 }
 
 LoginWindowRunner& loginRunner()
@@ -227,12 +236,14 @@ void UnregisterConnection()
 
 void setLoginWindowRunner(LoginWindowRunner runner) { loginRunner() = std::move(runner); }
 
-void ShowLoginWindow()
+void ShowLoginWindow(const LoginWindowRequest& request)
 {
-    if (loginRunner())
-        loginRunner()();
-    else
-        loginNotAvailable();
+    if (loginRunner()) {
+        loginRunner()(request);
+        return;
+    }
+    CloseSession();
+    EndProgram(1);
 }
 
 bool isLogicalTrue(const QString& value)
@@ -279,9 +290,19 @@ void CreateTvkSession()
             return;
         }
 
-        if (!ConectaUsuario(s.SessionUser.Code, s.SessionUser.Password, systemCode, menuCode,
-                            identifier))
+        if (isDirectoryUser(s.SessionUser.Code)) {
+            ShowLoginWindow();
+            WriteConfig(QStringLiteral("Username"), s.SessionUser.Code);
             return;
+        }
+        QString reply;
+        if (!ConectaUsuario(s.SessionUser.Code, s.SessionUser.Password, systemCode, menuCode,
+                            identifier, &reply)) {
+            // Going on would leave the program running as a user nobody checked.
+            ShowLoginWindow({true, reply});
+            WriteConfig(QStringLiteral("Username"), s.SessionUser.Code);
+            return;
+        }
         if (isLogicalTrue(GetCommandParameter(QStringLiteral("SQLTRACE")))
             || GetCommandParameter(QStringLiteral("T")) == QStringLiteral("S"))
             SetSqlTrace();

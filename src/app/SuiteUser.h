@@ -14,7 +14,11 @@ namespace kalmor {
 // Establishes SessionUser at start-up: no suite users at all gives the warning
 // "Não existem usuarios cadastrados! ..." and ConnectionId "-1"; a complete /I= (code,
 // password, connection) is registered through ConectaUsuario (the "Username" setting
-// supplies a missing code); anything less shows the login window.
+// supplies a missing code); anything less shows the login window. A complete /I= is not
+// taken on trust when the server refuses it (the login window opens with the code filled
+// in, and the refusal counts as one of its refused logins) nor when it names a directory
+// user (the directory must accept the user: the login window opens with the code filled
+// in).
 void CreateTvkSession();
 
 // The answer of the user connection procedure.
@@ -66,11 +70,16 @@ void UnregisterConnection();
 void RedoOraSession();
 
 // The login window in login mode, shown when the command line names no complete suite
-// user. The security layer installs it; until it does, the user is told that the internal
-// login is not available, the session is closed and the program ends.
-using LoginWindowRunner = std::function<void()>;
+// user or one that cannot log in from there. The security layer installs it; it returns
+// with SessionUser logged in, or the program has ended. Without one installed the session
+// is closed and the program ends.
+struct LoginWindowRequest {
+    bool afterRefusal = false; // the server refused the /I= user
+    QString reply;             // its reply
+};
+using LoginWindowRunner = std::function<void(const LoginWindowRequest&)>;
 void setLoginWindowRunner(LoginWindowRunner runner);
-void ShowLoginWindow();
+void ShowLoginWindow(const LoginWindowRequest& request = {});
 
 // Whether a SQLTRACE value means true ("True" in any case, "1" or "-1").
 bool isLogicalTrue(const QString& value);

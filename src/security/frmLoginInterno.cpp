@@ -2,14 +2,26 @@
 
 #include "app/SessionRoutines.h"
 #include "app/SessionState.h"
+#include "app/SqlHelpers.h"
+#include "ld/OraObjects.h"
 #include "lg/HandlerGuard.h"
 #include "lg/Messages.h"
 #include "platform/Config.h"
 #include "platform/Places.h"
 #include "platform/Twips.h"
+#include "security/AuditLog.h"
+#include "security/DirectoryLogin.h"
 #include "security/Permissions.h"
+#include "security/SuiteLogo.h"
+#include "security/frmMudaSenha.h"
 #include "util/Centring.h"
+#include "util/Clock.h"
+#include "util/CommandParameter.h"
+#include "util/Hourglass.h"
 #include "util/ProgramEnd.h"
+#include "util/StringLib.h"
+#include "util/UnexpectedError.h"
+#include "util/UserInterface.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,10 +44,32 @@ constexpr const char* kModule = "FRMLOGININTERNO.FRM";
 constexpr int kWidth = 5775;
 constexpr int kHeight = 3390;
 constexpr int kBannerMaxLength = 1200;
+// The width of tvk_usuario.usu_codigo: no suite user has a longer code.
+constexpr int kUserCodeLength = 30;
+// Refused logins of one window (security off) before the program ends.
+constexpr int kRefusalsBeforeEnd = 3;
 
 using Twips::place;
 
 QString folderShown() { return QDir::toNativeSeparators(Places::programFolder()); }
+
+QString systemCode()
+{
+    const QString code = GetCommandParameter(QStringLiteral("SOF"));
+    return code.isEmpty() ? QStringLiteral("TARVIS") : code;
+}
+
+void showBox(const QString& text, BoxIcon icon, const QString& title)
+{
+    BoxRequest box;
+    box.text = text;
+    box.icon = icon;
+    box.title = title;
+    userInterface().showBox(box);
+}
+
+const QString kLoginTitle = QStringLiteral("Login ao Sistema");
+const QString kPasswordTitle = QStringLiteral("Tarvisk Plenvia Brasil");
 
 } // namespace
 
@@ -104,7 +138,15 @@ frmLoginInterno::frmLoginInterno(QWidget* parent)
     Label1->setBuddy(txtUser);
     Label2->setText(QStringLiteral("&Senha:"));
     Label2->setBuddy(txtPass);
+    txtUser->setAccessibleName(QStringLiteral("Código"));
+    txtUser->setMaxLength(kUserCodeLength);
+    txtPass->setAccessibleName(QStringLiteral("Senha"));
     txtPass->setEchoMode(QLineEdit::Password);
+    chkTrace->setAccessibleName(QStringLiteral("Criar arquivo de 'Trace'"));
+    Image1->setPixmap(suiteLogo(Image1->size(), devicePixelRatioF()));
+    Image1->setAccessibleName(QStringLiteral("Logotipo Tarvisk Plenvia"));
+    Image2->setPixmap(suiteLogo(Image2->size(), devicePixelRatioF()));
+    Image2->setAccessibleName(QStringLiteral("Logotipo Tarvisk Plenvia"));
     chkTrace->setText(QStringLiteral("&Criar arquivo de 'Trace'"));
     fraUsuarioInterno->setTitle(QStringLiteral("Usuário"));
     fraConexao->setTitle(QStringLiteral("Conexão"));
@@ -161,6 +203,7 @@ void frmLoginInterno::Form_Load()
         FailedLogins = 0;
         if (txtUser->text().isEmpty())
             setTabOrder(txtUser, txtPass);
+        (txtUser->text().isEmpty() ? txtUser : txtPass)->setFocus();
         CentreOnScreen(this);
         readUpdateSettings();
         lblCaminho->setText(programFolderText(folderShown()));
@@ -205,15 +248,250 @@ void frmLoginInterno::Muda_Click()
 void frmLoginInterno::cmdOk_Click()
 {
     lgHandle(kModule, "cmdOk_Click", [&] {
-        if (SecurityDisabled() == QStringLiteral("S") && !ReadSecurityDisabled())
-            setSecurityDisabled(QStringLiteral("S"));
+        // Before any session exists (choice mode) there is nothing to ask the database;
+        // in notice mode the login is complete.
         if (Tag == QStringLiteral("Data")) {
+            if (SecurityDisabled() == QStringLiteral("S") && !ReadSecurityDisabled())
+                setSecurityDisabled(QStringLiteral("S"));
             // The caller reads the chosen name from cboData.
             QDialog::accept();
             return;
         }
-        // Login mode: not built yet (see the header).
+        if (fraBanner->isVisible()) {
+            QDialog::accept();
+            return;
+        }
+        SessionState& s = session();
+        s.DirectoryLoginActive = UsesDirectoryLogin(typedCode(), s.DirectoryLoginActive);
+        if (s.DirectoryLoginActive) {
+            if (AuthenticateDirectory(typedCode(), txtPass->text()))
+                LogUser(typedCode(), typedCode());
+            else
+                showBox(QStringLiteral("Usuario não cadastrado ou senha invalida ou usuário desativado na rede (AD)!"),
+                        BoxIcon::Critical, QStringLiteral("Login no Sistema"));
+            return;
+        }
+        if (SecurityDisabled() == QStringLiteral("S") && !ReadSecurityDisabled())
+            setSecurityDisabled(QStringLiteral("S"));
+        if (SecurityDisabled() != QStringLiteral("S"))
+            SegEstLogUser();
+        else
+            LogUser();
+        PopHourglass();
     });
+}
+
+QString frmLoginInterno::typedCode() const { return TrimAtNull(txtUser->text()); }
+
+void frmLoginInterno::showRefusal(const QString& reply) { showBox(reply, BoxIcon::Critical, kLoginTitle); }
+
+void frmLoginInterno::forgetEarlierRegistration()
+{
+    // An earlier attempt in this window may have registered a connection and then stayed
+    // (a password that must change, a failed account write): it goes before the next one.
+    if (ConnectedByProcedure() && OraDatabase())
+        UnregisterConnection();
+    setConnectedByProcedure(false);
+}
+
+void frmLoginInterno::LogUser(const QString& user, const QString& password)
+{
+    try {
+        forgetEarlierRegistration();
+        session().SessionUser = SuiteUser{};
+        const bool given = !user.isEmpty() && !password.isEmpty();
+        const QString typedUser = TrimAtNull(given ? user : txtUser->text());
+        // After the directory bind the password is the user code: the password typed for
+        // the directory never goes to the database.
+        const QString typedPassword = TrimAtNull(given ? password : txtPass->text());
+        QString reply;
+        bool accepted = ConectaUsuario(typedUser.toUpper(), typedPassword.toLower(), systemCode(), QString(),
+                                       QString(), &reply);
+        if (!accepted)
+            accepted = ConectaUsuario(typedUser.toUpper(), typedPassword.toUpper(), systemCode(), QString(),
+                                      QString(), &reply);
+        if (!accepted) {
+            showRefusal(reply);
+            ++FailedLogins;
+            if (FailedLogins >= kRefusalsBeforeEnd) {
+                CloseSession();
+                EndProgram();
+            }
+            txtUser->setFocus();
+            return;
+        }
+        if (chkTrace->isChecked())
+            SetSqlTrace();
+        PopHourglass();
+        QDialog::accept();
+    } catch (const ProgramEnded&) {
+        throw;
+    } catch (...) {
+        ReportUnexpectedError(QStringLiteral("LogUser"));
+    }
+}
+
+bool frmLoginInterno::updateAccount(const QString& userCode)
+{
+    return Usuario_Update(userCode, FailedLogins, ativo_flag, ind_senha_ativa);
+}
+
+void frmLoginInterno::policyRefusal(const QString& userCode, const QString& reply)
+{
+    WriteAuditLog(userCode, AuditEvent::LoginRefused);
+    showRefusal(reply);
+    ++FailedLogins;
+    if (!updateAccount(userCode))
+        return;
+    if (Parameters.mtentativas_erradas < FailedLogins && ativo_flag == QStringLiteral("S")) {
+        showBox(QStringLiteral("Usuário ultrapassou o limite de tentativas de login. Usuário será desativado. "
+                               "Contate seu usuário administrador para reativação"),
+                BoxIcon::Information, kLoginTitle);
+        ativo_flag = QStringLiteral("N");
+        if (!updateAccount(userCode))
+            return;
+        CloseSession();
+        EndProgram();
+    }
+    txtUser->setFocus();
+}
+
+bool frmLoginInterno::changePassword()
+{
+    PopHourglass();
+    frmMudaSenha window(Parameters, ind_senha_ativa, this);
+    runModal(window);
+    return ind_senha_ativa != QStringLiteral("N");
+}
+
+void frmLoginInterno::SegEstLogUser()
+{
+    try {
+        forgetEarlierRegistration();
+        session().SessionUser = SuiteUser{};
+        const QString code = typedCode().toUpper();
+        const QString password = TrimAtNull(txtPass->text());
+
+        if (!PARSEG_CreDysBase(Parameters))
+            return;
+        UserAccount account;
+        if (!Usuario_CreDysBase(code, account))
+            return;
+        ativo_flag = account.ativo_flag;
+        ind_senha_ativa = account.ind_senha_ativa;
+        dh_ultimo_login = account.lastLogin;
+
+        QString reply;
+        bool accepted = ConectaUsuario(code, password, systemCode(), QString(), QString(), &reply);
+        if (!accepted)
+            accepted = ConectaUsuario(code, password.toUpper(), systemCode(), QString(), QString(), &reply);
+        if (!accepted) {
+            policyRefusal(code, reply);
+            return;
+        }
+        WriteAuditLog(code, AuditEvent::LoginAccepted);
+
+        FailedLogins = 0;
+        if (!updateAccount(code))
+            return;
+        if (chkTrace->isChecked())
+            SetSqlTrace();
+
+        const QDate today = Clock::now().date();
+        if (DaysSinceLastLogin(dh_ultimo_login, today) > Parameters.mdias_inatividade) {
+            showBox(QStringLiteral("Usuário ultrapassou o limite de dias de inatividade. Usuário será desativado. "
+                                   "Contate seu usuário administrador para reativação"),
+                    BoxIcon::Critical, kLoginTitle);
+            ativo_flag = QStringLiteral("N");
+            if (!updateAccount(code))
+                return;
+            CloseSession();
+            EndProgram();
+        }
+
+        if (ind_senha_ativa == QStringLiteral("N")) {
+            if (!changePassword() || !updateAccount(code))
+                return;
+        }
+
+        const QDate passwordDate = PasswordDate(code, Parameters.mdt_ativacao);
+        if (passwordDate.isValid()) {
+            const int daysLeft = PasswordDaysLeft(passwordDate, Parameters.mdias_senha, today);
+            if (daysLeft <= Parameters.mdias_aviso) {
+                if (daysLeft <= 0) {
+                    showBox(QStringLiteral("Sua Senha para Tarvisk Plenvia expirou. Usuario deve alterar sua senha."),
+                            BoxIcon::Exclamation, kPasswordTitle);
+                    // An expired password must change: closing the window without a change
+                    // leaves the login in the login window.
+                    ind_senha_ativa = QStringLiteral("N");
+                    if (!changePassword() || !updateAccount(code))
+                        return;
+                } else {
+                    BoxRequest question;
+                    question.text = QStringLiteral("Sua Senha para Tarvisk Plenvia expira em ") + QString::number(daysLeft)
+                        + QStringLiteral(" dia(s). Deseja especificar nova senha agora ?");
+                    question.icon = BoxIcon::Question;
+                    question.buttons = BoxButtons::YesNo;
+                    question.defaultButton = BoxAnswer::Yes;
+                    question.title = kPasswordTitle;
+                    if (userInterface().showBox(question) == BoxAnswer::Yes)
+                        changePassword();
+                }
+                if (!updateAccount(code) || ind_senha_ativa == QStringLiteral("N"))
+                    return;
+            }
+        }
+
+        if (!Mostra_Banner())
+            QDialog::accept();
+        PopHourglass();
+    } catch (const ProgramEnded&) {
+        throw;
+    } catch (...) {
+        ReportUnexpectedError(QStringLiteral("SegEstLogUser"));
+    }
+}
+
+void frmLoginInterno::RefusedBeforeLogin(const QString& reply)
+{
+    try {
+        if (SecurityDisabled() == QStringLiteral("S")) {
+            showRefusal(reply);
+            ++FailedLogins;
+            return;
+        }
+        const QString code = typedCode().toUpper();
+        UserAccount account;
+        if (!PARSEG_CreDysBase(Parameters) || !Usuario_CreDysBase(code, account))
+            return;
+        ativo_flag = account.ativo_flag;
+        ind_senha_ativa = account.ind_senha_ativa;
+        dh_ultimo_login = account.lastLogin;
+        policyRefusal(code, reply);
+    } catch (const ProgramEnded&) {
+        throw;
+    } catch (...) {
+        ReportUnexpectedError(QStringLiteral("SegEstLogUser"));
+    }
+}
+
+bool frmLoginInterno::Mostra_Banner()
+{
+    const QString text =
+        SelectInto(QStringLiteral("SELECT descricao From TVK_MENSAGEM_BANNER Where TRUNC(SYSDATE) >= TRUNC(DT_INICIO) "
+                                  "and TRUNC(SYSDATE) <= TRUNC(DT_FIM)"))
+            .toString();
+    if (text.isEmpty())
+        return false;
+    place(fraBanner, 90, 30, 5625, 2865);
+    fraBanner->show();
+    fraBanner->raise();
+    txtBanner->setPlainText(text.left(kBannerMaxLength));
+    cmdCancela->hide();
+    CentreControlHorizontally(this, cmdOk);
+    cmdOk->raise();
+    cmdOk->setFocus();
+    return true;
 }
 
 void frmLoginInterno::cmdCancela_Click()
@@ -239,6 +517,19 @@ QString ChooseDataSourceInLoginWindow(const QStringList& names)
         runModal(form);
     }
     return form.cboData->currentText();
+}
+
+void RunLoginWindow(const LoginWindowRequest& request)
+{
+    frmLoginInterno form;
+    if (request.afterRefusal)
+        form.RefusedBeforeLogin(request.reply);
+    if (runModal(form) != QDialog::Accepted) {
+        // Only a login closes this window; any other way out must not leave a program
+        // running without its suite user.
+        CloseSession();
+        EndProgram();
+    }
 }
 
 } // namespace kalmor

@@ -1,6 +1,7 @@
 #include "startup/ProgramAssembly.h"
 
 #include "app/DataSourceFile.h"
+#include "app/SuiteUser.h"
 #include "diag/frmlgAbout.h"
 #include "dialogs/frmldLOV.h"
 #include "ld/LovCalls.h"
@@ -53,6 +54,7 @@ void AssembleProgram(std::unique_ptr<UserInterface> person)
         installUserInterface(std::move(person));
     setLovWindowFactory(frmldLOV::factory());
     setDataSourceChooser(&ChooseDataSourceInLoginWindow);
+    setLoginWindowRunner(&RunLoginWindow);
     frmKALMOR::setAboutWindowOpener(&frmlgAbout::showModal);
 }
 

@@ -64,7 +64,7 @@ private slots:
                      {{QStringLiteral("KALMOR_USER_PASSWORD"), userSecret}});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QVERIFY(r.out.contains(QStringLiteral("estabelecimentos: 40")));
-        QVERIFY(r.out.contains(QStringLiteral("usuários do sistema: 4")));
+        QVERIFY(r.out.contains(QStringLiteral("usuários do sistema: 9")));
         r = kalmorDb({QStringLiteral("passwd"), db, QStringLiteral("MARIA")},
                      {{QStringLiteral("KALMOR_USER_PASSWORD"), QStringLiteral("Trocada2026")}});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));

@@ -58,7 +58,7 @@ private slots:
         QCOMPARE(counts.establishments, 300);
         QCOMPARE(counts.persons, 305);        // plus five suppliers
         QCOMPARE(counts.obligations, 260);
-        QCOMPARE(counts.users, 3);
+        QCOMPARE(counts.users, 8);
         // Head office: 250 links; 287 other establishments (every 25th is a warehouse) x 3.
         QCOMPARE(counts.links, 250 + 287 * 3);
         // Head office: its first 20 links; every tenth establishment but the warehouses

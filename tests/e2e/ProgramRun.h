@@ -332,6 +332,20 @@ public:
         return codes;
     }
 
+    // Every row of a query, each as its values in text.
+    QList<QStringList> rows(const QString& sql) const
+    {
+        auto set = m_check->DbCreateDynaset(sql, db::DynasetOption::ReadOnly);
+        QList<QStringList> all;
+        for (; !set->Eof(); set->DbMoveNext()) {
+            QStringList values;
+            for (int i = 0; i < set->Fields().Count(); ++i)
+                values << set->Fields(i).Value().toString();
+            all << values;
+        }
+        return all;
+    }
+
     // The first value of the first row; an invalid value when there is no row.
     QVariant scalar(const QString& sql) const
     {

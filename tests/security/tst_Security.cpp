@@ -1,6 +1,7 @@
 // Permissions of the command line, the server's security switch and the connection
 // choice of the login window, on a real suite database.
 
+#include "security/AuditLog.h"
 #include "security/Permissions.h"
 #include "security/frmLoginInterno.h"
 
@@ -9,6 +10,7 @@
 #include "admin/SchemaInstaller.h"
 #include "admin/SqliteFile.h"
 #include "app/SessionState.h"
+#include "app/TextScramble.h"
 #include "db/sqlite/SqliteAdmin.h"
 #include "ld/Logon.h"
 #include "ld/OraObjects.h"
@@ -64,6 +66,9 @@ private slots:
     void choiceModeListsSourcesAndAnswersTheChosenOne();
     void choiceModeCancelEndsWithoutDatabase();
     void foldersShownInLinesOfFixedWidth();
+    void auditWrittenOnlyWhenAsked_data();
+    void auditWrittenOnlyWhenAsked();
+    void auditFieldsScrambledAndCut();
 
 private:
     QTemporaryDir m_dir;
@@ -208,6 +213,65 @@ void tst_Security::foldersShownInLinesOfFixedWidth()
     const QString program = frmLoginInterno::programFolderText(folder + QString(50, QLatin1Char('y')));
     QCOMPARE(program.section(QLatin1Char('\n'), 0, 0).size(), 42);
     QCOMPARE(program.section(QLatin1Char('\n'), 1).size(), 85);
+}
+
+void tst_Security::auditWrittenOnlyWhenAsked_data()
+{
+    QTest::addColumn<QString>("securityOff");
+    QTest::addColumn<QString>("registraLog");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("security on, log asked") << "N" << "S" << true;
+    QTest::newRow("security off") << "S" << "S" << false;
+    QTest::newRow("log not asked") << "N" << "N" << false;
+}
+
+void tst_Security::auditWrittenOnlyWhenAsked()
+{
+    // Guards against audit rows written while the suite's security is off or the policy
+    // does not ask for them, or missing when it does.
+    QFETCH(QString, securityOff);
+    QFETCH(QString, registraLog);
+    QFETCH(bool, written);
+    ScriptedUserInterface::Installation ui;
+    admin::SqliteFile file(m_path);
+    file.exec(QStringLiteral("DELETE FROM TVK_SOX_LOG"));
+    file.exec(QStringLiteral("UPDATE TVK_PARAMETRO_SISTEMA SET VALOR = '%1' WHERE NOME = 'SEGURANCA_DESATIVADA'")
+                  .arg(securityOff));
+    file.exec(QStringLiteral("UPDATE TVK_PARAMETRO_SEGURANCA SET REGISTRA_LOG = '%1'").arg(registraLog));
+    QVERIFY(ldCreateSession(QStringLiteral("sqlite:") + m_path, QStringLiteral("KALMOR/Segredo1"), false));
+    WriteAuditLog(QStringLiteral("DEMO"), AuditEvent::LoginAccepted);
+    QCOMPARE(file.scalar(QStringLiteral("SELECT count(*) FROM TVK_SOX_LOG")).toInt(), written ? 1 : 0);
+    QVERIFY(ui->shown().isEmpty());
+    file.exec(QStringLiteral("UPDATE TVK_PARAMETRO_SISTEMA SET VALOR = 'N' WHERE NOME = 'SEGURANCA_DESATIVADA'"));
+    file.exec(QStringLiteral("UPDATE TVK_PARAMETRO_SEGURANCA SET REGISTRA_LOG = 'S'"));
+}
+
+void tst_Security::auditFieldsScrambledAndCut()
+{
+    // Guards against audit fields stored readable, in another scramble than the suite's,
+    // uncut, or changed by quotes in what the user typed.
+    ScriptedUserInterface::Installation ui;
+    admin::SqliteFile file(m_path);
+    file.exec(QStringLiteral("DELETE FROM TVK_SOX_LOG"));
+    QVERIFY(ldCreateSession(QStringLiteral("sqlite:") + m_path, QStringLiteral("KALMOR/Segredo1"), false));
+    const QString user = QStringLiteral("O'BRIEN'); DELETE FROM TVK_SOX_LOG; --");
+    const QString before = QString(2000, u'á') + QString(2000, u'z');
+    WriteAuditLog(user, AuditEvent::LoginRefused, QStringLiteral("regra"), before, QStringLiteral("para"),
+                  QStringLiteral("<x/>"));
+    QVERIFY(ui->shown().isEmpty());
+    admin::SqliteStatement row = file.prepare(QStringLiteral(
+        "SELECT USUARIO_LOGADO, EVENTO, NOME_REGRA, CONTEUDO_DE, CONTEUDO_PARA, CONTEUDO_XML FROM TVK_SOX_LOG"));
+    QVERIFY(row.next());
+    const auto scrambled = [](const QString& text) { return ScrambleText(text, TextScramble::kPasswordSeed); };
+    QCOMPARE(row.value(0).toString(), scrambled(user));
+    QCOMPARE(row.value(1).toString(), scrambled(QStringLiteral("2")));
+    QCOMPARE(row.value(2).toString(), scrambled(QStringLiteral("regra")));
+    QVERIFY(scrambled(before).size() > 3200);
+    QCOMPARE(row.value(3).toString(), scrambled(before).left(3200));
+    QCOMPARE(row.value(4).toString(), scrambled(QStringLiteral("para")));
+    QCOMPARE(row.value(5).toString(), scrambled(QStringLiteral("<x/>")));
+    QVERIFY(!row.value(0).toString().contains(QStringLiteral("BRIEN")));
+    QVERIFY(!row.next());
 }
 
 QTEST_MAIN(tst_Security)

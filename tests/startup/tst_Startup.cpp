@@ -243,18 +243,15 @@ void tst_Startup::startUpEnds_data()
                                                   << "KALMOR@demo|" << QStringList() << false;
     QTest::newRow("two data sources: Cancelar") << kGuardOk << QStringList{"A=" + kDataSourceDemo, "B=" + kDataSourceDemo}
                                                 << false << "" << QStringList() << false;
-    QTest::newRow("login window needed") << kGuardOk + " " + kDemoAccount + " /I=DEMO" << QStringList() << false << ""
-        << QStringList{"Login no Sistema|O login interno ainda não está disponível nesta versão do KALMOR.*"} << false;
+    QTest::newRow("login window needed: Cancelar") << kGuardOk + " " + kDemoAccount + " /I=DEMO" << QStringList() << false << ""
+        << QStringList() << false;
     QTest::newRow("own account cannot connect") << kGuardOk + " /LOG=S /I=QUEBRADO/Usuario1@0" << QStringList{"Demo=" + kDataSourceDemo}
         << false << ""
         << QStringList{"Erro na Conexão Oracle|Erro tentando reconectar usuario QUEBRADO como QUEBRADA\n"
                        "Contate o seu administrador de banco de dados.\nO sistema sera encerrado.\n\nORA-01017*"}
         << true;
-    QTest::newRow("user refused after reconnecting") << kGuardOk + " /I=PROPRIO/errada@0" << QStringList{"Demo=" + kDataSourceDemo}
-        << false << ""
-        << QStringList{"Erro na Conexão Interna|Erro tentando reconectar usuario interno PROPRIO como PROPRIA\n"
-                       "Contate o seu administrador de banco de dados.\nO sistema sera encerrado.\n\nUsuário ou senha inválidos.*"}
-        << false;
+    QTest::newRow("/I= refused: login window, Cancelar") << kGuardOk + " /I=PROPRIO/errada@0" << QStringList{"Demo=" + kDataSourceDemo}
+        << false << "" << QStringList{"Login ao Sistema|Usuário ou senha inválidos."} << false;
 }
 
 void tst_Startup::startUpEnds()
@@ -287,8 +284,9 @@ void tst_Startup::startUpEnds()
         form.cmdClose->click();
     });
     bool choiceShown = false;
+    bool loginShown = false;
     whenModalShows<frmLoginInterno>([&](frmLoginInterno& form) {
-        choiceShown = true;
+        (form.Tag == QStringLiteral("Data") ? choiceShown : loginShown) = true;
         form.cmdCancela->click();
     });
     const qint64 before = f->connections();
@@ -299,6 +297,7 @@ void tst_Startup::startUpEnds()
     QVERIFY2(matches(describe((*ui)->shown()), shown), qPrintable(describe((*ui)->shown()).join(QLatin1String(" // "))));
     QCOMPARE(seenInLogon, logonWindow.isEmpty() ? QStringLiteral("(not shown)") : logonWindow);
     QCOMPARE(choiceShown, dataSources.size() > 1);
+    QCOMPARE(loginShown, QString(QTest::currentDataTag()).contains(QStringLiteral("login window")));
     QCOMPARE(QFile::exists(f->logPath()), logWritten);
     QCOMPARE(f->connections(), before);
     if (dataSources.size() > 1)
