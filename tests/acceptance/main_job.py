@@ -7,7 +7,8 @@ accessibility bus and the keyboard, as a person does:
   -> add one by Ctrl+L and the pick list -> save -> delete one, answering Sim
   -> Opções: Espera curta, OK -> Sobre...: save a note -> close;
 
-and, first, a start whose session log cannot be written, which must end in order.
+and, first, a start whose session log cannot be written, which must end in order, and a
+start without /I= whose suite user logs in through the login window.
 
 It checks what the person sees (window titles, box texts, the record indicator) and what the
 database holds afterwards. Every control it touches is found by its accessible name, so this
@@ -32,6 +33,7 @@ from desktop import (Desktop, DesktopError, application, click, descendants, fin
 MAIN_TITLE = "Obrigações por Estabelecimento"
 EST_CRITERION = "Entre o critério de pesquisa para Código Interno"
 EST_LIST = "Estabelecimentos de uma Empresa"
+LOGIN_TITLE = " TARVISK - Plenvia Brasil"
 DB_PASSWORD = "Conta1234"
 USER_PASSWORD = "Usuario1"
 
@@ -117,25 +119,32 @@ def criterion_then_pick(app, check, criterion_title, list_title, criterion, code
     wait_for(f"the pick list {list_title!r} to close", lambda: list_title not in window_titles(app))
 
 
-def start_program(program, home, database, log, program_folder=None, extra=()):
-    """Starts the program the way the suite's menu does: SEG with today's day, /U= and /I=."""
+def start_program(program, home, database, log, program_folder=None, extra=(), suite_user=True):
+    """Starts the program the way the suite's menu does: SEG with today's day, /U= and (unless
+    the suite user is to log in through the login window) /I=."""
     env = Desktop.program_environment()
     env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
                XDG_DATA_HOME=os.path.join(home, "data"), KALMOR_DEMO_DATABASE=database,
                KALMOR_PROGRAM_DIR=program_folder or home, KALMOR_PROFILE_DIR=os.path.join(home, "profile"))
     day = datetime.date.today().day
-    command = [program, f"/SEG=SSSSS{day:02d}", f"/U=KALMOR/{DB_PASSWORD}@demo", f"/I=DEMO/{USER_PASSWORD}@0",
-               *extra]
+    command = [program, f"/SEG=SSSSS{day:02d}", f"/U=KALMOR/{DB_PASSWORD}@demo",
+               *([f"/I=DEMO/{USER_PASSWORD}@0"] if suite_user else []), *extra]
     return subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT)
 
 
 def menu(main_window, *path):
-    """Opens a menu of the menu bar and chooses an item, as a person does with the mouse."""
-    node = main_window
-    for name in path:
-        item = find(node, pyatspi.ROLE_MENU_ITEM, name)
-        click(item)
-        node = item
+    """Chooses an item of the menu bar with the mouse: the menu, then the item. (A menu item's
+    accessible action would run the window it opens inside the accessibility call itself.)"""
+    item = find(main_window, pyatspi.ROLE_MENU_ITEM, path[0])
+    for name in path[1:]:
+        def opened():
+            click(item)
+            return wait_for(f"the menu item {name!r}", lambda: next(
+                (d for d in descendants(item) if d.getRole() == pyatspi.ROLE_MENU_ITEM and d.name == name
+                 and d.getState().contains(pyatspi.STATE_SHOWING)), None), 3.0)
+        # A click on a window that is not the active one may only activate it.
+        item = wait_for(f"the menu {path[0]!r} open", opened, 15.0)
+    click(item)
 
 
 def options_and_notes(app, main_window, home, check):
@@ -187,6 +196,40 @@ def log_that_cannot_be_written(program, home, database, check):
                 process.wait()
 
 
+def login_through_the_login_window(program, home, database, check):
+    """Without /I= the suite user logs in through the login window: code, password, Enter;
+    the day's notice, Enter; then the program goes on to the main window."""
+    with open(os.path.join(home, "login.out"), "w") as log:
+        process = start_program(program, home, database, log, suite_user=False)
+        try:
+            app = application("KALMOR", 90)
+            login = window(app, LOGIN_TITLE)
+            check.equal("unnamed controls in the login window", unnamed_controls(login), [])
+            focus(find(login, pyatspi.ROLE_TEXT, "Código"))
+            type_keys("GESTOR")
+            focus(find(login, pyatspi.ROLE_PASSWORD_TEXT, "Senha"))
+            type_keys(USER_PASSWORD)
+            key("Return")
+            notice = find(login, pyatspi.ROLE_TEXT, "Aviso", timeout=30.0)
+            check.equal("the day's notice shown", text_of(notice).startswith("Ambiente de demonstração"), True)
+            key("Return")
+            ask = window(app, EST_CRITERION)
+            press(find(ask, pyatspi.ROLE_PUSH_BUTTON, "Cancela"))
+            main_window = window(app, MAIN_TITLE)
+            with sqlite3.connect(database) as db:
+                logged = db.execute("SELECT count(*) FROM TVK_CONEXAO WHERE USU_CODIGO = 'GESTOR'").fetchone()[0]
+            check.equal("connection registered for the user of the login window", logged, 1)
+            menu(main_window, "Arquivo", "Sair")
+            process.wait(30)
+            check.equal("exit status after the login window", process.returncode, 0)
+        except DesktopError as error:
+            check.failures.append(f"login window: {error}")
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+
+
 def main():
     program, admin = sys.argv[1], sys.argv[2]
     check = Check()
@@ -196,6 +239,7 @@ def main():
         before = linked_codes(database, est)
         typed_code, picked_code = free[0], free[1]
         log_that_cannot_be_written(program, home, database, check)
+        login_through_the_login_window(program, home, database, check)
         log = open(os.path.join(home, "program.out"), "w")
         process = start_program(program, home, database, log)
         app = None
