@@ -112,7 +112,7 @@ QString Session::OipVersionNumber() const
 std::unique_ptr<Session> createSessionObject(const QString& className)
 {
     if (className.compare(QLatin1String("OracleInProcServer.XOraSession"), Qt::CaseInsensitive) != 0)
-        throw VbError(VbErr::CannotCreateObject, QStringLiteral("Can't create object: %1").arg(className));
+        throw VbError::withDetail(VbErr::CannotCreateObject, className);
     return std::make_unique<Session>();
 }
 

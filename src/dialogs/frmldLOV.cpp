@@ -316,7 +316,7 @@ QString frmldLOV::zsAction() const { return zsActionLabel->text(); }
 void frmldLOV::setZsSLI(int n, const QString& caption)
 {
     if (n < 1)
-        throw VbError(9, QStringLiteral("Subscript out of range (zsSLI %1)").arg(n));
+        throw VbError::withDetail(VbErr::SubscriptOutOfRange, QStringLiteral("zsSLI %1").arg(n));
     while (zsSLI.size() <= n)
         zsSLI.append(hiddenStore(this, QStringLiteral("zsSLI(%1)").arg(zsSLI.size())));
     zsSLI[n]->setText(caption);
@@ -639,7 +639,7 @@ void frmldLOV::cmdOK_Click()
             return;
         }
         if (!m_dynaset)
-            throw VbError(VbErr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
+            throw VbError(VbErr::ObjectNotSet);
 
         const int row = listItemData(selected);
         m_dynaset->dbMovefirst();

@@ -614,7 +614,7 @@ qint32 frmKALMOR::rowId(int index) const
 {
     const QListWidgetItem* item = lst->item(index);
     if (!item)
-        throw VbError(381, QStringLiteral("Índice de lista inválido"));
+        throw VbError(VbErr::InvalidPropertyIndex);
     return m_keys.at(item->data(Qt::UserRole).toInt());
 }
 
