@@ -42,6 +42,11 @@ QVariant SelectInto(const QString& sql)
     } catch (const ProgramEnded&) {
         throw;
     } catch (...) {
+        // The report reads the database object's last server error. Without a database
+        // object that read fails in its turn, and the failure is the caller's: it has to
+        // stop rather than take the empty value for an answer of the database.
+        if (!OraDatabase())
+            throw VbError(VbErr::ObjectNotSet);
         ReportOraError(QStringLiteral("OO4O.BAS"), QStringLiteral("SelectInto"), sql);
         return QVariant();
     }

@@ -18,7 +18,8 @@ qint64 ExecSql(const QString& sql);
 // The first column of the first row: the value as the database gives it (number, text
 // or date), or the empty text when there is no row or the value is null. On a failure
 // the failure is reported (ReportOraError, "OO4O.BAS", "SelectInto") and the result is
-// the empty value, an invalid QVariant, which reads as 0 and as the empty text.
+// the empty value, an invalid QVariant, which reads as 0 and as the empty text. Without
+// a database object nothing is reported: VbError 91 reaches the caller.
 // Logs "SelectInto - " + statement before and "SelectInto - Fim" after a success.
 QVariant SelectInto(const QString& sql);
 

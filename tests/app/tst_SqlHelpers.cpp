@@ -7,6 +7,7 @@
 #include "app/SessionLog.h"
 #include "app/SessionState.h"
 #include "app/SqlHelpers.h"
+#include "app/SuiteUser.h"
 #include "app/TextScramble.h"
 #include "ld/OraObjects.h"
 #include "platform/Codepage.h"
@@ -124,14 +125,32 @@ private slots:
         QVERIFY(report.errorPosition > 0);
     }
 
-    void selectIntoWithoutDatabaseIsReported()
+    void selectIntoWithoutDatabaseGoesToTheCaller()
     {
-        // Guards against a crash, or a failure escaping to the caller, when no session is open.
+        // Guards against SelectInto reporting a missing session itself and answering with
+        // the empty value, which callers take for a count of 0 or an empty row.
         releaseOraSession();
-        shown().answer(BoxAnswer::Ok);
-        QVERIFY(!SelectInto(QStringLiteral("select 1 from dual")).isValid());
-        QCOMPARE(shown().last().box.title, QStringLiteral("ERRO"));
-        QVERIFY(shown().last().box.text.endsWith(QStringLiteral("(Localização: OO4O.BAS/SelectInto)")));
+        try {
+            SelectInto(QStringLiteral("select 1 from dual"));
+            QFAIL("no failure reached the caller");
+        } catch (const VbError& error) {
+            QCOMPARE(error.number(), VbErr::ObjectNotSet);
+        }
+        QVERIFY(shown().shown().isEmpty());
+    }
+
+    void suiteUserWithoutDatabaseIsOneUnexpectedError()
+    {
+        // Guards against CreateTvkSession reading the failed count of suite users as 0 and
+        // telling the user that no users are registered, after a report of its own.
+        releaseOraSession();
+        shown().acknowledge();
+        CreateTvkSession();
+        QCOMPARE(shown().shown().size(), 1);
+        QCOMPARE(shown().last().kind, ShownThing::UnexpectedError);
+        QCOMPARE(shown().last().unexpectedError.location, QStringLiteral("CreateTvkSession"));
+        QCOMPARE(shown().last().unexpectedError.errorNumber, VbErr::ObjectNotSet);
+        QVERIFY(session().SessionUser.ConnectionId.isEmpty());
     }
 
     void execSqlCountsRowsAndPassesFailuresOn()
