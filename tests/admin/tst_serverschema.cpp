@@ -152,10 +152,12 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(VbError, database->DbExecuteSQL(QStringLiteral(
             "BEGIN TVK_CONECTA_USUARIO('demo','demo123', 'TARVIS', '', '', 'PC01');END;")));
         QCOMPARE(database->LastServerErr(), 20001);
+        // Read before the next call, which clears it.
+        const QString replyText = database->LastServerErrText().section(QLatin1Char('\n'), 0, 0);
         const QString sessionId = value(*database, QStringLiteral("select userenv('sessionid') from dual"));
         const QRegularExpression reply(QStringLiteral("^ORA-20001: /TIPO=U /SOFTKILL=N /SESSIONID=%1 /CONEXAO=(\\d+)$").arg(sessionId));
-        const auto match = reply.match(database->LastServerErrText().section(QLatin1Char('\n'), 0, 0));
-        QVERIFY2(match.hasMatch(), qPrintable(database->LastServerErrText()));
+        const auto match = reply.match(replyText);
+        QVERIFY2(match.hasMatch(), qPrintable(replyText));
         QCOMPARE(value(*other, QStringLiteral("select USU_CODIGO || '/' || MAQUINA from tvk_conexao where CONEXAOID = %1").arg(match.captured(1))),
                  QStringLiteral("DEMO/PC01"));
     }
