@@ -114,6 +114,25 @@ private slots:
         QCOMPARE(w.txtCompleto->toPlainText(), details);
     }
 
+    // Guards against details a little under 32,767 characters with many line feeds
+    // overflowing while their line feeds become pairs: a second stop window for
+    // "ReplaceString" and the details lost, in the window and in the support report.
+    void longDetailsKeptWhole()
+    {
+        QString text;
+        while (text.size() < 32000)
+            text += QStringLiteral("linha 123\n");
+        frmErro w(pending(13, text, QStringLiteral("loc")));
+        QVERIFY((*m_ui)->shown().isEmpty());
+        QCOMPARE(w.txtCompleto->toPlainText(), QStringLiteral("Erro 13: ") + text + QStringLiteral("\nloc"));
+        w.cmdClipboard_Click();
+        QCOMPARE(m_edited.size(), 1);
+        QVERIFY(m_edited.first().contains(QStringLiteral("Erro 13: ")
+                                          + QString(text).replace(u'\n', QStringLiteral("\r\n"))
+                                          + QStringLiteral("\r\nloc\r\n")));
+        QVERIFY((*m_ui)->shown().isEmpty());
+    }
+
     // Guards against the details toggle leaving the window at a wrong height or with the
     // report button showing while the details are closed.
     void detailsToggle()
