@@ -174,6 +174,54 @@ QString compositeField(const QString& record)
     return out;
 }
 
+// The server's LIKE takes a backslash as its escape character unless told otherwise, so
+// that a pattern ending in a backslash fails and "A\%" matches "A%" alone. Oracle (and
+// SQLite) know no escape character unless the statement names one with ESCAPE, so the
+// server is given ESCAPE '' wherever a LIKE names none. The pattern operand ends before the
+// first token at its own parenthesis level that binds looser than LIKE: a comparison, a
+// comma, a closing parenthesis, a keyword of another clause or condition, or the end.
+// Per token index (and one past the last token): whether the clause goes before it.
+std::vector<bool> likeEscapesBefore(const std::vector<SqlToken>& tokens)
+{
+    static const char* const looser[] = {"AND", "OR", "NOT", "IS", "ISNULL", "NOTNULL", "BETWEEN", "IN", "LIKE",
+        "ILIKE", "SIMILAR", "ESCAPE", "THEN", "WHEN", "ELSE", "END", "FROM", "WHERE", "GROUP", "HAVING", "ORDER",
+        "UNION", "INTERSECT", "EXCEPT", "MINUS", "LIMIT", "OFFSET", "FETCH", "FOR", "RETURNING", "INTO", "ON",
+        "USING", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "NATURAL", "ASC", "DESC", "NULLS", "WINDOW",
+        "CONNECT", "START", "AS"};
+    static const char* const comparisons[] = {"=", "<>", "!=", "^=", "<", ">", "<=", ">=", ",", ";", ")"};
+    std::vector<bool> before(tokens.size() + 1, false);
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (!tokens[i].isWord("LIKE"))
+            continue;
+        int depth = 0;
+        std::size_t k = i + 1;
+        std::size_t lastSolid = i;
+        for (; k < tokens.size(); ++k) {
+            const SqlToken& t = tokens[k];
+            if (t.isBlank())
+                continue;
+            if (depth == 0) {
+                if (t.kind == SqlToken::Kind::Operator
+                    && std::any_of(std::begin(comparisons), std::end(comparisons), [&](const char* op) { return t.isOp(op); }))
+                    break;
+                // A keyword right after LIKE is the start of its operand (ANY, a function).
+                if (lastSolid != i && t.kind == SqlToken::Kind::Word
+                    && std::any_of(std::begin(looser), std::end(looser), [&](const char* word) { return t.isWord(word); }))
+                    break;
+            }
+            if (t.isOp("("))
+                ++depth;
+            else if (t.isOp(")"))
+                --depth;
+            lastSolid = k;
+        }
+        const bool named = k < tokens.size() && tokens[k].isWord("ESCAPE");
+        if (!named && lastSolid != i)
+            before[lastSolid + 1] = true;
+    }
+    return before;
+}
+
 QString upperFirstWord(const QString& sql)
 {
     for (const SqlToken& token : tokenizeSql(sql))
@@ -343,6 +391,7 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
     bool returnsIdentity = false;
     bool hasValues = false, hasSelect = false, hasReturning = false;
     const std::vector<SqlToken> tokens = tokenizeSql(sql);
+    const std::vector<bool> escapeBefore = likeEscapesBefore(tokens);
     auto solidAfter = [&](std::size_t i) {
         for (++i; i < tokens.size(); ++i)
             if (!tokens[i].isBlank())
@@ -360,6 +409,8 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
     int derived = 0;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const SqlToken& token = tokens[i];
+        if (escapeBefore[i])
+            rw.text += QStringLiteral(" ESCAPE ''");
         rw.starts.emplace_back(int(rw.text.size()), token.start);
         if (token.kind == SqlToken::Kind::Bind) {
             const QString name = token.text.mid(1).toString().toUpper();
@@ -417,6 +468,8 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
         hasReturning = hasReturning || token.isWord("RETURNING");
         rw.text += token.text;
     }
+    if (escapeBefore[tokens.size()])
+        rw.text += QStringLiteral(" ESCAPE ''");
     const QString verb = upperFirstWord(sql);
     // A row written here is found again by its identity (result sets that add or edit rows).
     const bool identityUpdate = verb == QLatin1String("UPDATE") && sql.endsWith(drv_identityCondition());
