@@ -295,9 +295,11 @@ PostgresConnection::PostgresConnection(const QString& address, const QString& us
             "AND p.prokind = 'f' AND p.pronargs - p.pronargdefaults = 0 AND pg_function_is_visible(p.oid)"));
         for (int i = 0; i < PQntuples(functions.get()); ++i)
             m_parameterless.insert(QString::fromUtf8(PQgetvalue(functions.get(), i, 0)));
-        ResultPtr reply(PQexec(m_conn, "SELECT CAST(to_regtype('ora_reply') AS oid)"));
+        ResultPtr reply(PQexec(m_conn, "SELECT CAST(to_regtype('ora_reply') AS oid), "
+                                       "to_regprocedure('ora_upper(text)') IS NOT NULL"));
         if (PQntuples(reply.get()) == 1 && !PQgetisnull(reply.get(), 0, 0))
             m_replyType = Oid(QByteArray(PQgetvalue(reply.get(), 0, 0)).toULongLong());
+        m_foldingFunctions = PQntuples(reply.get()) == 1 && QByteArray(PQgetvalue(reply.get(), 0, 1)) == "t";
     } catch (...) {
         PQfinish(m_conn);
         m_conn = nullptr;
@@ -428,6 +430,16 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
             continue;
         }
         const std::size_t next = solidAfter(i);
+        // upper() and lower() fold accented letters also on the text columns that order by
+        // character code (see ORA_UPPER in schema/postgres/00-oracle.sql).
+        if (m_foldingFunctions && (token.isWord("UPPER") || token.isWord("LOWER")) && next < tokens.size()
+            && tokens[next].isOp("(")) {
+            const std::size_t before = solidBefore(i);
+            if (before >= tokens.size() || !tokens[before].isOp(".")) {
+                rw.text += QStringLiteral("ORA_") + token.text.toString().toUpper();
+                continue;
+            }
+        }
         // Oracle concatenation (NULL reads as the empty text, an empty result is NULL)
         // is the server's concat(), which takes values of any type.
         if (token.isWord("ORA_CONCAT") && next < tokens.size() && tokens[next].isOp("(")) {
