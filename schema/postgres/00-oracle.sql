@@ -75,6 +75,19 @@ CREATE OR REPLACE FUNCTION NVL(VALUE anycompatible, OTHER anycompatible) RETURNS
     SELECT coalesce(VALUE, OTHER)
 $$;
 
+-- upper and lower fold accented letters, as Oracle's do. The suite's text columns order
+-- by character code (COLLATE "C"), and under that collation the server's own upper and
+-- lower change ASCII letters only; these change the case by the database's character
+-- classes instead. The result keeps the argument's collation, so it still orders by code.
+-- The layer calls them for every upper( and lower( of a statement.
+CREATE OR REPLACE FUNCTION ORA_UPPER(VALUE TEXT) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$
+    SELECT upper(VALUE COLLATE "default")
+$$;
+
+CREATE OR REPLACE FUNCTION ORA_LOWER(VALUE TEXT) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$
+    SELECT lower(VALUE COLLATE "default")
+$$;
+
 -- instr(text, part[, start]): 1-based position of part at or after start, 0 when absent.
 CREATE OR REPLACE FUNCTION INSTR(VALUE TEXT, PART TEXT, START INTEGER DEFAULT 1) RETURNS INTEGER LANGUAGE sql IMMUTABLE AS $$
     SELECT CASE WHEN VALUE IS NULL OR PART IS NULL THEN NULL

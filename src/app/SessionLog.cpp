@@ -17,12 +17,10 @@ namespace {
 bool g_on = false;
 std::unique_ptr<QFile> g_file;
 
-constexpr qint32 kFileAccessError = 75;
-
 [[noreturn]] void fileError(const QFile& file)
 {
-    throw VbError(kFileAccessError, QStringLiteral("Erro de acesso a caminho/arquivo: %1 (%2)")
-                                        .arg(file.fileName(), file.errorString()));
+    throw VbError::withDetail(VbErr::PathFileAccess,
+                              QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()));
 }
 
 void writeLine(const QString& text)

@@ -4,7 +4,8 @@
 // translated for the engine (see db/Translator.h for the closed set of constructs);
 // anything else goes to the engine as written.
 //
-// Every failing call sets LastServerErr/LastServerErrText/LastServerErrPos and throws
+// Every call that reaches the engine clears LastServerErr/LastServerErrText/LastServerErrPos
+// first, so they stay 0 and empty after a success; every failing call sets them and throws
 // kalmor::VbError(440, description) (see db/ServerError.h). A failed statement leaves no
 // transaction open that was not open before it.
 //

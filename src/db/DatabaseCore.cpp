@@ -66,6 +66,11 @@ EngineConnection& DatabaseCore::engine()
     return *m_engine;
 }
 
+void DatabaseCore::startCall()
+{
+    error = ServerError();
+}
+
 void DatabaseCore::raise(const ServerError& serverError)
 {
     error = serverError;
@@ -205,6 +210,7 @@ EngineResult DatabaseCore::runStatement(const EngineStatement& statement, const 
 
 EngineResult DatabaseCore::runInternal(const QString& sql, const BindValues& binds, bool dml)
 {
+    startCall();
     EngineStatement statement;
     statement.sql = sql;
     statement.verb = dml ? EngineStatement::Verb::Update : EngineStatement::Verb::Select;
@@ -219,6 +225,7 @@ EngineResult DatabaseCore::runInternal(const QString& sql, const BindValues& bin
 
 qint64 DatabaseCore::execute(const QString& sql)
 {
+    startCall();
     engine();
     const Translation translation = m_translator.translate(sql);
     if (translation.error.isError()) {
@@ -252,6 +259,7 @@ qint64 DatabaseCore::execute(const QString& sql)
 
 DatabaseCore::QueryResult DatabaseCore::query(const QString& sql, bool withIdentity)
 {
+    startCall();
     EngineConnection& connection = engine();
     const Translation translation = m_translator.translate(sql);
     if (translation.error.isError())
@@ -552,6 +560,7 @@ QVariant DatabaseCore::valueForColumn(const QVariant& value, const QString& decl
 template <typename Step>
 void DatabaseCore::transactionStep(Step step, bool openAfterwards)
 {
+    startCall();
     try {
         step(engine());
     } catch (const EngineFailure& failure) {
@@ -590,6 +599,7 @@ void DatabaseCore::resetTransaction()
 
 void DatabaseCore::runEngineScript(const QString& script)
 {
+    startCall();
     EngineConnection& connection = engine();
     // Splits at ";" outside strings, names, comments and trigger bodies: inside CREATE
     // TRIGGER, BEGIN ... END and CASE ... END nest, and the trigger ends at the ";" after

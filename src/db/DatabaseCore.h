@@ -30,6 +30,9 @@ public:
     bool sessionTransaction() const { return m_sessionTransaction; }
     QString traceFilePath() const { return m_trace ? m_trace->fileName() : QString(); }
 
+    // Every call that reaches the engine begins here: the error properties then describe
+    // this call alone, 0 and empty after a success.
+    void startCall();
     [[noreturn]] void raise(const ServerError& error);
     [[noreturn]] void raiseLayer(int code, const QString& text);
 

@@ -19,6 +19,7 @@ void Session::fail(const ServerError& error)
 
 std::unique_ptr<Database> Session::OpenDatabase(const QString& database, const QString& connect, int)
 {
+    m_error = ServerError();
     const qsizetype slash = connect.indexOf(QLatin1Char('/'));
     const QString user = (slash < 0 ? connect : connect.left(slash)).trimmed();
     const QString password = slash < 0 ? QString() : connect.mid(slash + 1);
@@ -44,6 +45,7 @@ std::unique_ptr<Database> Session::OpenDatabase(const QString& database, const Q
 template <typename Step>
 void Session::forEachDatabase(const char*, Step step)
 {
+    m_error = ServerError();
     for (const auto& weak : m_databases) {
         const auto core = weak.lock();
         if (!core || !core->isOpen())
@@ -112,7 +114,7 @@ QString Session::OipVersionNumber() const
 std::unique_ptr<Session> createSessionObject(const QString& className)
 {
     if (className.compare(QLatin1String("OracleInProcServer.XOraSession"), Qt::CaseInsensitive) != 0)
-        throw VbError(VbErr::CannotCreateObject, QStringLiteral("Can't create object: %1").arg(className));
+        throw VbError::withDetail(VbErr::CannotCreateObject, className);
     return std::make_unique<Session>();
 }
 

@@ -23,7 +23,8 @@
 // transaction without reporting anything (used after a failed rollback).
 //
 // Errors of OpenDatabase and of the transaction calls set this object's LastServerErr*;
-// the transaction calls set them on the open databases too.
+// the transaction calls set them on the open databases too. Each of these calls clears
+// them first, so a success leaves them at 0 and empty.
 
 #include "db/ServerError.h"
 

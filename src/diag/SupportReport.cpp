@@ -1,6 +1,5 @@
 #include "diag/SupportReport.h"
 
-#include "util/StringLib.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -15,16 +14,13 @@ const QString kRule(71, u'*');
 
 QString withCrLf(const QString& text)
 {
+    // Qt's own replace, not ReplaceString: that one keeps positions in 16 bits, and a text
+    // of a little under 32,767 characters with many line feeds grows past the limit while
+    // its line feeds become pairs. The error details must reach the window and the report
+    // whatever their length, and a failure here would open another stop window.
     QString lines = text;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    // Two passes through a character that never occurs in a message, since replacing a
-    // line feed by a text that holds one would never end. ReplaceString keeps positions
-    // in 16 bits and gives up beyond 32,767 characters; longer texts are converted here
-    // so that the error details are never lost.
-    if (lines.size() > 32767)
-        return lines.replace(u'\n', QStringLiteral("\r\n"));
-    lines = ReplaceString(lines, QStringLiteral("\n"), QString(QChar(1)));
-    return ReplaceString(lines, QString(QChar(1)), QStringLiteral("\r\n"));
+    return lines.replace(u'\n', QStringLiteral("\r\n"));
 }
 
 QString supportReportDate(const QDateTime& when)

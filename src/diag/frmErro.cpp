@@ -3,6 +3,7 @@
 #include "app/SessionState.h"
 #include "diag/SupportContact.h"
 #include "diag/SupportReport.h"
+#include "lg/FixedOuterSize.h"
 #include "lg/HandlerGuard.h"
 #include "platform/Clipboard.h"
 #include "platform/EditorLauncher.h"
@@ -26,7 +27,7 @@ namespace {
 
 constexpr const char* kModule = "FRMERRO.FRM";
 
-// Measures in twips.
+// Measures in twips; the window's are outer measures, frame included.
 constexpr int kWidth = 6030;
 constexpr int kCollapsedHeight = 1820;
 constexpr int kExpandedHeight = 4035;
@@ -64,6 +65,7 @@ frmErro::frmErro(const UnexpectedErrorReport& pending, QWidget* parent)
       cmdClipboard(new QPushButton(this)),
       Panel3D1(new QFrame(this)),
       txtCompleto(new QPlainTextEdit(Panel3D1)),
+      m_outerSize(new FixedOuterSize(this)),
       m_location(pending.location)
 {
     setObjectName(QStringLiteral("frmErro"));
@@ -160,7 +162,7 @@ void frmErro::Form_Load(const UnexpectedErrorReport& pending)
     });
 }
 
-void frmErro::setHeightTwips(int twips) { setFixedSize(Twips::toPixels(QSize(kWidth, twips))); }
+void frmErro::setHeightTwips(int twips) { m_outerSize->setTwips(QSize(kWidth, twips)); }
 
 void frmErro::cmdFecha_Click()
 {

@@ -13,6 +13,7 @@
 #include <QDialog>
 
 class QFrame;
+namespace kalmor { class FixedOuterSize; }
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -49,8 +50,10 @@ public slots:
 
 private:
     void Form_Load(const UnexpectedErrorReport& pending);
+    // The outer height, frame included.
     void setHeightTwips(int twips);
 
+    FixedOuterSize* m_outerSize;
     QString m_location;
 };
 

@@ -1,6 +1,8 @@
 #include "dialogs/frmlgSE.h"
 
+#include "lg/FixedOuterSize.h"
 #include "lg/HandlerGuard.h"
+#include "lg/HiddenStores.h"
 #include "lg/WindowPlacement.h"
 #include "platform/Twips.h"
 
@@ -17,8 +19,8 @@ namespace {
 
 constexpr const char* kModule = "LGSE.FRM";
 
-// Layout in twips. The window is 6585 x 2760 at design; the statement box is 6255 x 2535
-// and opens below the error texts, pushing the buttons down.
+// Layout in twips. The window is 6585 x 2760 at design, frame included; the statement box
+// is 6255 x 2535 and opens below the error texts, pushing the buttons down.
 constexpr int kWidth = 6585;
 constexpr int kHeight = 2760;
 constexpr int kMargin = 120;
@@ -83,7 +85,8 @@ frmlgSE::frmlgSE(QWidget* parent)
       cmdSQL(new QPushButton(this)),
       lblSQLStmt(new QLabel(this)),
       txtSql(new QPlainTextEdit(this)),
-      zsPos(new QLineEdit(this)),
+      zsPos(new QLineEdit(lgStoreHolder(this))),
+      m_outerSize(new FixedOuterSize(this)),
       m_heightTwips(kHeight),
       m_buttonTopTwips(kButtonTop)
 {
@@ -168,7 +171,7 @@ void frmlgSE::Form_Activate()
 
 void frmlgSE::applyGeometry()
 {
-    setFixedSize(Twips::toPixels(QSize(kWidth, m_heightTwips)));
+    m_outerSize->setTwips(QSize(kWidth, m_heightTwips));
     place(cmdOK, kMargin, m_buttonTopTwips, kButtonWidth, kButtonHeight);
     place(cmdSQL, kMargin + kButtonWidth + kMargin, m_buttonTopTwips, kButtonWidth, kButtonHeight);
 }

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+namespace kalmor { class FixedOuterSize; }
 
 namespace kalmor {
 
@@ -63,7 +64,8 @@ private:
     // Measures that the toggle changes, kept in twips so that expanding and collapsing
     // come back to exactly the same pixels.
     QString m_statement;
-    int m_heightTwips;
+    FixedOuterSize* m_outerSize;
+    int m_heightTwips; // outer height, frame included
     int m_buttonTopTwips;
 };
 

@@ -75,7 +75,7 @@ QVariant ldControlValue(const QObject* control)
         if (text.isValid())
             return text;
     }
-    throw VbError(438, QStringLiteral("O objeto não aceita esta propriedade ou método"));
+    throw VbError(VbErr::NoSuchMember);
 }
 
 } // namespace kalmor

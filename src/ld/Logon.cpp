@@ -54,11 +54,12 @@ std::unique_ptr<db::Session> createSession()
 
 bool ldCreateSession(const QString& databaseName, const QString& connect, bool sqlTrace)
 {
+    // The attempt works on a session of its own: the program's session and database stay
+    // as they are until the new database is open, so a failed attempt leaves what was there.
     std::unique_ptr<db::Session> created = createSession();
     if (!created)
         return false;
-    setOraSession(std::move(created));
-    db::Session& session = *OraSession();
+    db::Session& session = *created;
 
     session.LastServerErrReset();
     std::unique_ptr<db::Database> database;
@@ -96,6 +97,7 @@ bool ldCreateSession(const QString& databaseName, const QString& connect, bool s
         return false;
     }
 
+    setOraSession(std::move(created));
     setOraDatabase(std::move(database));
     if (sqlTrace) {
         lgHandle("LD.BAS", "ldCreateSession", [] {

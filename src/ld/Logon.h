@@ -9,7 +9,7 @@ namespace kalmor {
 
 // Creates the session object and opens the database (database name, connect text
 // "user/password", options 3). True when the database is open; the two objects then
-// replace the program's ones.
+// replace the program's ones. A false result leaves the program's objects as they were.
 //
 // - session object cannot be created (error 429): "Não foi possivel inicializar o Oracle
 //   Objects for OLE" message, false;

@@ -14,8 +14,6 @@ namespace kalmor {
 
 namespace {
 
-constexpr qint32 kSubscriptOutOfRange = 9;
-
 // The instance table: windows, their in-use flags and the number of slots.
 struct LovTable {
     std::vector<std::unique_ptr<LovWindow>> windows;
@@ -36,8 +34,7 @@ LovWindow& windowIn(qint16 slot)
 {
     LovTable& t = table();
     if (slot < 0 || slot >= t.count || !t.inUse[size_t(slot)] || !t.windows[size_t(slot)])
-        throw VbError(kSubscriptOutOfRange,
-                      QStringLiteral("Subscript out of range (lista de valores %1)").arg(slot));
+        throw VbError::withDetail(VbErr::SubscriptOutOfRange, QStringLiteral("lista de valores %1").arg(slot));
     return *t.windows[size_t(slot)];
 }
 
@@ -52,8 +49,7 @@ void ldLovPrepare(const QString& tag, const QString& title, qint16 maxRows, cons
 
     LovTable& t = table();
     if (!t.factory)
-        throw VbError(VbErr::CannotCreateObject,
-                      QStringLiteral("ActiveX component can't create object (frmldLOV)"));
+        throw VbError::withDetail(VbErr::CannotCreateObject, QStringLiteral("frmldLOV"));
     const qint16 next = t.count;
     t.count = qint16(next + 1);
     t.windows.resize(size_t(t.count));
@@ -61,8 +57,7 @@ void ldLovPrepare(const QString& tag, const QString& title, qint16 maxRows, cons
 
     std::unique_ptr<LovWindow> window = t.factory();
     if (!window)
-        throw VbError(VbErr::CannotCreateObject,
-                      QStringLiteral("ActiveX component can't create object (frmldLOV)"));
+        throw VbError::withDetail(VbErr::CannotCreateObject, QStringLiteral("frmldLOV"));
     window->setZsSQLFrom(sqlFrom);
     window->setZsSQLDesignWhere(sqlDesignWhere);
     window->setZsMaxRows(QString::number(maxRows < 1 ? 1000 : maxRows));
@@ -116,7 +111,7 @@ void ldLovUnloadAll()
 void ldLovRestorePos(QWidget* window)
 {
     if (!window)
-        throw VbError(VbErr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
+        throw VbError(VbErr::ObjectNotSet);
     const QString key = window->property("Tag").toString() + QStringLiteral("LovPos");
     const QString saved = lgIniGetText(QStringLiteral("General"), key, QString());
 

@@ -13,8 +13,7 @@ std::unique_ptr<db::Database> g_database;
 
 [[noreturn]] void objectNotSet()
 {
-    throw VbError(VbErr::ObjectNotSet,
-                  QStringLiteral("A variável do objeto ou a variável do bloco With não foi definida"));
+    throw VbError(VbErr::ObjectNotSet);
 }
 
 } // namespace

@@ -24,14 +24,14 @@ bool isSequenceName(const QString& name)
 qint32 toKey(const QVariant& value)
 {
     if (value.isNull())
-        throw VbError(94, QStringLiteral("Uso inválido de Nulo"));
+        throw VbError(VbErr::InvalidUseOfNull);
     bool ok = false;
     const double number = value.toDouble(&ok);
     if (!ok)
-        throw VbError(VbErr::TypeMismatch, QStringLiteral("Tipos incompatíveis"));
+        throw VbError(VbErr::TypeMismatch);
     const double rounded = std::nearbyint(number);
     if (rounded < std::numeric_limits<qint32>::min() || rounded > std::numeric_limits<qint32>::max())
-        throw VbError(VbErr::Overflow, QStringLiteral("Estouro"));
+        throw VbError(VbErr::Overflow);
     return qint32(rounded);
 }
 
@@ -42,7 +42,7 @@ qint32 ldNextIdSeq(const QString& sequenceName)
     QString sql;
     return ldHandleSqlOr("LD.BAS", "ldNextIdSeq", sql, qint32(0), [&] {
         if (!isSequenceName(sequenceName))
-            throw VbError(5, QStringLiteral("Nome de sequência inválido: '%1'").arg(sequenceName));
+            throw VbError::withDetail(VbErr::InvalidArgument, QStringLiteral("sequência '%1'").arg(sequenceName));
         sql = QStringLiteral("SELECT ") + sequenceName + QStringLiteral(".nextval from sys.dual");
         db::Database& database = ldDatabase();
         database.LastServerErrReset();

@@ -22,7 +22,7 @@ public:
     explicit SelText(QWidget* control)
     {
         if (!control)
-            throw VbError(VbErr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
+            throw VbError(VbErr::ObjectNotSet);
         if (auto* combo = qobject_cast<QComboBox*>(control))
             m_line = combo->isEditable() ? combo->lineEdit() : nullptr;
         else if (auto* spin = qobject_cast<QAbstractSpinBox*>(control))

@@ -10,7 +10,7 @@ namespace kalmor {
 bool lgSetFocus(QWidget* control)
 {
     if (!control)
-        throw VbError(VbErr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
+        throw VbError(VbErr::ObjectNotSet);
     if (control->isVisible() && control->isEnabled() && control->focusPolicy() != Qt::NoFocus) {
         control->setFocus(Qt::OtherFocusReason);
         return true;

@@ -29,7 +29,7 @@ void lgStatusDateTime(QLabel* panel)
 void lgRecordIndicator(qint16 current, qint16 count, QLabel* indicator)
 {
     if (!indicator)
-        throw VbError(VbErr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
+        throw VbError(VbErr::ObjectNotSet);
     indicator->setText(QStringLiteral("Registro %1 de %2").arg(current).arg(count));
 }
 

@@ -47,7 +47,7 @@ const QString kGone = QStringLiteral("Este registro não existe mais no banco de
 db::Dynaset& resultSet(const std::unique_ptr<db::Dynaset>& set)
 {
     if (!set)
-        throw VbError(VbErr::ObjectNotSet, QStringLiteral("Variável de objeto não definida"));
+        throw VbError(VbErr::ObjectNotSet);
     return *set;
 }
 

@@ -6,6 +6,7 @@
 #include "ld/Logon.h"
 #include "lg/EditMenu.h"
 #include "lg/HandlerGuard.h"
+#include "lg/HiddenStores.h"
 #include "lg/Hints.h"
 #include "lg/LibraryOptions.h"
 #include "lg/Messages.h"
@@ -170,11 +171,10 @@ void frmKALMOR::createControls()
     cmdKALMORUndoRecord = button(fraKALMOR, "cmdKALMORUndoRecord");
     lblRecordIndicator = label(fraKALMOR, "lblRecordIndicator");
     lblRecordIndicator->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblOBRFIS_ID = label(fraKALMOR, "lblOBRFIS_ID");
-    lblEST_CODIGO1 = label(fraKALMOR, "lblEST_CODIGO1");
-    lblID = label(fraKALMOR, "lblID");
-    for (QLabel* store : {lblOBRFIS_ID, lblEST_CODIGO1, lblID})
-        store->hide();
+    // The record's keys: hidden labels the block fills and reads, never shown.
+    lblOBRFIS_ID = lgHiddenLabel(this, QStringLiteral("lblOBRFIS_ID"));
+    lblEST_CODIGO1 = lgHiddenLabel(this, QStringLiteral("lblEST_CODIGO1"));
+    lblID = lgHiddenLabel(this, QStringLiteral("lblID"));
     cmdKALMORDelete->setEnabled(false);
 
     picStatusBar = new QFrame(central);
@@ -341,6 +341,8 @@ void frmKALMOR::Form_Load()
         cmdWSIGLA->setToolTip(QStringLiteral("Lista de valores de Sigla (Ctrl+L)"));
         lst->setAccessibleName(fraKALMOR->title());
         lgNameValueLabel(lblRecordIndicator, QStringLiteral("Posição do registro"));
+        picStatusBar->setAccessibleName(QStringLiteral("Barra de status"));
+        menuBar()->setAccessibleName(QStringLiteral("Barra de menus"));
         lgNameValueLabel(pnlDate, QStringLiteral("Data, hora e versão"));
         lgNameValueLabel(pnlUser, QStringLiteral("Usuário"));
         for (QPushButton* b : {cmdESTQuery, cmdKALMORInsert, cmdKALMORDelete, cmdKALMORSaveRecord,
@@ -608,7 +610,7 @@ qint32 frmKALMOR::rowId(int index) const
 {
     const QListWidgetItem* item = lst->item(index);
     if (!item)
-        throw VbError(381, QStringLiteral("Índice de lista inválido"));
+        throw VbError(VbErr::InvalidPropertyIndex);
     return m_keys.at(item->data(Qt::UserRole).toInt());
 }
 

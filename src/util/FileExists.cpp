@@ -1,14 +1,15 @@
 #include "util/FileExists.h"
 
+#include "util/RuntimeErrorText.h"
 #include "util/StringLib.h"
 #include "util/UserInterface.h"
+#include "util/VbError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 
 namespace kalmor {
@@ -24,7 +25,6 @@ enum class Probe { Found, NotFound, PathMissing, Failed };
 struct ProbeResult {
     Probe kind = Probe::NotFound;
     int errorNumber = 0;
-    QString errorText;
 };
 
 // Qt's file information says only "exists or not"; the reason a look-up failed (missing
@@ -33,25 +33,23 @@ ProbeResult statPath(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
     if (native.contains('\0'))
-        return {Probe::Failed, 52, QStringLiteral("Bad file name or number")};
+        return {Probe::Failed, VbErr::BadFileName};
     struct stat info {};
     if (::stat(native.constData(), &info) == 0)
-        return {S_ISREG(info.st_mode) ? Probe::Found : Probe::NotFound, 0, {}};
+        return {S_ISREG(info.st_mode) ? Probe::Found : Probe::NotFound};
     switch (errno) {
     case ENOENT: {
         const QFileInfo parent(QFileInfo(path).absolutePath());
         if (parent.isDir())
-            return {Probe::NotFound, 0, {}};
-        return {Probe::PathMissing, 76, {}};
+            return {Probe::NotFound};
+        return {Probe::PathMissing, VbErr::PathNotFound};
     }
     case ENOTDIR:
-        return {Probe::PathMissing, 76, {}};
+        return {Probe::PathMissing, VbErr::PathNotFound};
     case ENAMETOOLONG:
-        return {Probe::Failed, 52, QStringLiteral("Bad file name or number")};
-    case EACCES:
-        return {Probe::Failed, 75, QStringLiteral("Path/File access error")};
-    default:
-        return {Probe::Failed, 75, QString::fromLocal8Bit(std::strerror(errno))};
+        return {Probe::Failed, VbErr::BadFileName};
+    default: // EACCES and anything else the system refuses
+        return {Probe::Failed, VbErr::PathFileAccess};
     }
 }
 
@@ -63,10 +61,10 @@ ProbeResult matchPattern(const QString& path)
     if (folderProbe.kind == Probe::PathMissing || folderProbe.kind == Probe::Failed)
         return folderProbe;
     if (!QFileInfo(folder).isDir())
-        return {Probe::PathMissing, 76, {}};
+        return {Probe::PathMissing, VbErr::PathNotFound};
     // Names on this file system differ by case, so patterns do as well.
     const QStringList matches = QDir(folder).entryList({info.fileName()}, QDir::Files | QDir::CaseSensitive);
-    return {matches.isEmpty() ? Probe::NotFound : Probe::Found, 0, {}};
+    return {matches.isEmpty() ? Probe::NotFound : Probe::Found};
 }
 
 bool isPattern(const QString& path)
@@ -94,7 +92,7 @@ bool FileExists(const QString& path)
     case Probe::Failed:
         userInterface().showBox({QStringLiteral("Erro nao esperado : %1-%2")
                                      .arg(probe.errorNumber)
-                                     .arg(probe.errorText),
+                                     .arg(RuntimeErrorText(probe.errorNumber)),
                                  QString(), BoxIcon::Critical});
         return false;
     }

@@ -14,7 +14,7 @@ constexpr qsizetype kLastPosition = 32767;
 void checkPosition(qsizetype zeroBasedIndex)
 {
     if (zeroBasedIndex + 1 > kLastPosition)
-        throw VbError(VbErr::Overflow, QStringLiteral("Overflow"));
+        throw VbError(VbErr::Overflow);
 }
 
 bool isBlankChar(QChar c) { return c == QLatin1Char(' '); }

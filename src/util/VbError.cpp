@@ -1,6 +1,7 @@
 #include "util/VbError.h"
 
 #include "util/ProgramEnd.h"
+#include "util/RuntimeErrorText.h"
 
 namespace kalmor {
 
@@ -9,6 +10,16 @@ VbError::VbError(qint32 number, QString description)
     , m_description(std::move(description))
     , m_what(QStringLiteral("%1: %2").arg(m_number).arg(m_description).toUtf8())
 {
+}
+
+VbError::VbError(qint32 number)
+    : VbError(number, RuntimeErrorText(number))
+{
+}
+
+VbError VbError::withDetail(qint32 number, const QString& detail)
+{
+    return VbError(number, QStringLiteral("%1 (%2)").arg(RuntimeErrorText(number), detail));
 }
 
 VbError VbError::fromCurrentException()
@@ -20,11 +31,11 @@ VbError VbError::fromCurrentException()
     } catch (const VbError& e) {
         return e;
     } catch (const std::bad_alloc&) {
-        return VbError(7, QStringLiteral("Out of memory"));
+        return VbError(VbErr::OutOfMemory);
     } catch (const std::exception& e) {
-        return VbError(VbErr::Automation, QString::fromUtf8(e.what()));
+        return withDetail(VbErr::Automation, QString::fromUtf8(e.what()));
     } catch (...) {
-        return VbError(VbErr::Automation, QStringLiteral("Unknown error"));
+        return VbError(VbErr::Automation);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "util/VbError.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -41,6 +42,15 @@ QString value(db::Database& database, const QString& sql)
     return set->Eof() ? QString() : set->Fields(0).Value().toString();
 }
 
+// Column `column` of every row, trailing blanks cut.
+QStringList column(db::Database& database, const QString& sql, int column)
+{
+    QStringList values;
+    for (auto set = database.DbCreateDynaset(sql, 14); !set->Eof(); set->DbMoveNext())
+        values << set->Fields(column).Value().toString().trimmed();
+    return values;
+}
+
 } // namespace
 
 class TestServerSchema : public QObject {
@@ -60,6 +70,11 @@ private slots:
             QSKIP("KALMOR_TEST_PG names no PostgreSQL server");
         m_name = QStringLiteral("kalmor_schema_%1").arg(QCoreApplication::applicationPid());
         db::postgres::PostgresAdmin(server()).dropDatabase(m_name);
+        // The database's own collation is linguistic, as on many servers (an ICU collation
+        // needs no locale installed); the schema is installed into it as it is.
+        db::postgres::PostgresAdmin(server()).value(
+            QStringLiteral("CREATE DATABASE %1 LOCALE_PROVIDER icu ICU_LOCALE 'en-US' TEMPLATE template0 ENCODING 'UTF8'")
+                .arg(m_name));
         admin::DemoSetup setup;
         setup.path = db::postgres::PostgresAdmin::addressOf(server(), m_name, true);
         setup.size = {30, 50};
@@ -102,6 +117,50 @@ private slots:
         QCOMPARE(value(*postgres, digest), value(*sqlite, digest));
         const QString next = QStringLiteral("SELECT OBR_SEQ_GERAL.nextval from sys.dual");
         QCOMPARE(value(*postgres, next), value(*sqlite, next));
+    }
+
+    void textOrdersByCharacterCode()
+    {
+        // Guards against text ordered and compared by the database's linguistic collation
+        // (A-C AB Abc ABD) instead of by character code as on Oracle and SQLite (A-C AB ABD
+        // Abc): the obligations list and the pick list would come in another order, and the
+        // pick list's find box, which walks the sorted list by character code, would miss
+        // entries. upper() must still fold accented letters of those columns.
+        QTemporaryDir dir;
+        admin::DemoSetup setup;
+        setup.path = dir.filePath(QStringLiteral("demo.sqlite"));
+        setup.size = {2, 2};
+        setup.accountPassword = kPassword;
+        setup.userPassword = QStringLiteral("demo123");
+        admin::createDemoDatabase(setup);
+        db::Session fileSession;
+        auto sqlite = fileSession.OpenDatabase(QStringLiteral("sqlite:") + setup.path, QStringLiteral("KALMOR/") + kPassword, 3);
+        auto postgres = open();
+        const QString insert = QStringLiteral(
+            "insert into OBR_OBRIGACAO_FISCAL (ID, SIGLA, TITULO) values (9001, 'Abc', 'ação fiscal');"
+            "insert into OBR_OBRIGACAO_FISCAL (ID, SIGLA, TITULO) values (9002, 'ABD', 'Outra');"
+            "insert into OBR_OBRIGACAO_FISCAL (ID, SIGLA, TITULO) values (9003, 'A-C', 'Hífen');"
+            "insert into OBR_OBRIGACAO_FISCAL (ID, SIGLA, TITULO) values (9004, 'AB', 'Duas')");
+        m_session.DbBeginTrans();
+        const auto rollBack = qScopeGuard([this] { m_session.DbRollBack(); });
+        for (const QString& statement : insert.split(u';')) {
+            postgres->DbExecuteSQL(statement);
+            sqlite->DbExecuteSQL(statement);
+        }
+        const QStringList byCode = {QStringLiteral("A-C"), QStringLiteral("AB"), QStringLiteral("ABD"), QStringLiteral("Abc")};
+        const QString list = QStringLiteral(
+            "SELECT rpad(OBRFIS.SIGLA, 20) S0 FROM OBR_OBRIGACAO_FISCAL OBRFIS WHERE OBRFIS.ID > 9000 ORDER BY 1");
+        const QString pickList = QStringLiteral(
+            "SELECT RPAD(OBRFIS.SIGLA, 20) || RPAD(OBRFIS.TITULO, 20) S0, OBRFIS.SIGLA FROM OBR_OBRIGACAO_FISCAL OBRFIS "
+            "WHERE OBRFIS.ID > 9000 ORDER BY 1");
+        const QString after = QStringLiteral("select count(*) from OBR_OBRIGACAO_FISCAL where ID > 9000 and SIGLA > 'ABD'");
+        const QString upper = QStringLiteral("select upper(TITULO) from OBR_OBRIGACAO_FISCAL where ID = 9001");
+        for (db::Database* database : {postgres.get(), sqlite.get()}) {
+            QCOMPARE(column(*database, list, 0), byCode);
+            QCOMPARE(column(*database, pickList, 1), byCode);
+            QCOMPARE(value(*database, after), QStringLiteral("1"));
+            QCOMPARE(value(*database, upper), QStringLiteral("AÇÃO FISCAL"));
+        }
     }
 
     void namedConstraints_data()
@@ -152,10 +211,12 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(VbError, database->DbExecuteSQL(QStringLiteral(
             "BEGIN TVK_CONECTA_USUARIO('demo','demo123', 'TARVIS', '', '', 'PC01');END;")));
         QCOMPARE(database->LastServerErr(), 20001);
+        // Read before the next call, which clears it.
+        const QString replyText = database->LastServerErrText().section(QLatin1Char('\n'), 0, 0);
         const QString sessionId = value(*database, QStringLiteral("select userenv('sessionid') from dual"));
         const QRegularExpression reply(QStringLiteral("^ORA-20001: /TIPO=U /SOFTKILL=N /SESSIONID=%1 /CONEXAO=(\\d+)$").arg(sessionId));
-        const auto match = reply.match(database->LastServerErrText().section(QLatin1Char('\n'), 0, 0));
-        QVERIFY2(match.hasMatch(), qPrintable(database->LastServerErrText()));
+        const auto match = reply.match(replyText);
+        QVERIFY2(match.hasMatch(), qPrintable(replyText));
         QCOMPARE(value(*other, QStringLiteral("select USU_CODIGO || '/' || MAQUINA from tvk_conexao where CONEXAOID = %1").arg(match.captured(1))),
                  QStringLiteral("DEMO/PC01"));
     }

@@ -7,9 +7,12 @@
 #include "app/SessionLog.h"
 #include "app/SessionState.h"
 #include "app/SqlHelpers.h"
+#include "app/SuiteUser.h"
 #include "app/TextScramble.h"
+#include "db/PasswordMask.h"
 #include "ld/OraObjects.h"
 #include "platform/Codepage.h"
+#include "platform/ComputerIdentity.h"
 #include "platform/Places.h"
 #include "util/Hourglass.h"
 #include "util/ProgramEnd.h"
@@ -29,6 +32,7 @@ namespace {
 
 const QString kSchema = QStringLiteral(R"SQL(
 CREATE TABLE tvk_usuario(usu_codigo TEXT, senha TEXT);
+CREATE TABLE tvk_conexao(ConexaoId INTEGER, SessionId TEXT);
 CREATE TABLE ITEM(NOME TEXT, QTD INTEGER);
 INSERT INTO ITEM VALUES (NULL, 7), ('x  ', 8);
 )SQL");
@@ -124,14 +128,32 @@ private slots:
         QVERIFY(report.errorPosition > 0);
     }
 
-    void selectIntoWithoutDatabaseIsReported()
+    void selectIntoWithoutDatabaseGoesToTheCaller()
     {
-        // Guards against a crash, or a failure escaping to the caller, when no session is open.
+        // Guards against SelectInto reporting a missing session itself and answering with
+        // the empty value, which callers take for a count of 0 or an empty row.
         releaseOraSession();
-        shown().answer(BoxAnswer::Ok);
-        QVERIFY(!SelectInto(QStringLiteral("select 1 from dual")).isValid());
-        QCOMPARE(shown().last().box.title, QStringLiteral("ERRO"));
-        QVERIFY(shown().last().box.text.endsWith(QStringLiteral("(Localização: OO4O.BAS/SelectInto)")));
+        try {
+            SelectInto(QStringLiteral("select 1 from dual"));
+            QFAIL("no failure reached the caller");
+        } catch (const VbError& error) {
+            QCOMPARE(error.number(), VbErr::ObjectNotSet);
+        }
+        QVERIFY(shown().shown().isEmpty());
+    }
+
+    void suiteUserWithoutDatabaseIsOneUnexpectedError()
+    {
+        // Guards against CreateTvkSession reading the failed count of suite users as 0 and
+        // telling the user that no users are registered, after a report of its own.
+        releaseOraSession();
+        shown().acknowledge();
+        CreateTvkSession();
+        QCOMPARE(shown().shown().size(), 1);
+        QCOMPARE(shown().last().kind, ShownThing::UnexpectedError);
+        QCOMPARE(shown().last().unexpectedError.location, QStringLiteral("CreateTvkSession"));
+        QCOMPARE(shown().last().unexpectedError.errorNumber, VbErr::ObjectNotSet);
+        QVERIFY(session().SessionUser.ConnectionId.isEmpty());
     }
 
     void execSqlCountsRowsAndPassesFailuresOn()
@@ -191,6 +213,28 @@ private slots:
                                        QStringLiteral("SelectInto - select X from NAO_EXISTE"),
                                    }));
         QCOMPARE(texts.size(), 7);
+    }
+
+    void registrationLogShowsTheValues()
+    {
+        // Guards against the log of the user registration showing the bind markers
+        // (:C0 ... :C5) instead of what went to the server, and against the password
+        // reaching the log now that the values are written in.
+        ComputerIdentity::setFixedAnswers(QStringLiteral("ESTACAO01"));
+        OpenSessionLog(SessionLogFileName(), true);
+        QVERIFY(!ConectaUsuario(QStringLiteral("ANA"), QStringLiteral("segredo"), QStringLiteral("TARVIS"),
+                                QString(), QStringLiteral("D'AVILA")));
+        session().SessionUser.ConnectionId = QStringLiteral("1234");
+        RegisterSessionId(false);
+        CloseSessionLog();
+        ComputerIdentity::clearFixedAnswers();
+        const QStringList texts = logTexts();
+        QVERIFY2(texts.contains(QStringLiteral("ExecSql - BEGIN TVK_CONECTA_USUARIO('ANA','%1', 'TARVIS', '', "
+                                               "'D''AVILA', 'ESTACAO01');END;").arg(db::passwordMask())),
+                 qPrintable(texts.join(u'\n')));
+        QVERIFY(texts.contains(QStringLiteral("ExecSql - Update tvk_conexao Set SessionId = '' Where ConexaoId = 1234")));
+        QVERIFY(!texts.join(u'\n').contains(QStringLiteral("segredo")));
+        QVERIFY(shown().shown().isEmpty());
     }
 
     void passwordTransform_data()

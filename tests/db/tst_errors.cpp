@@ -15,6 +15,8 @@ private slots:
 
     void statementErrors_data();
     void statementErrors();
+    void successClearsTheLastError_data();
+    void successClearsTheLastError();
     void failedStatementsLeaveNoTransactionOpen();
     void openErrors();
 };
@@ -82,6 +84,52 @@ void TestErrors::statementErrors()
     QCOMPARE(database->LastServerErr(), 0);
 }
 
+void TestErrors::successClearsTheLastError_data()
+{
+    QTest::addColumn<int>("call");
+    QTest::newRow("statement") << 0;
+    QTest::newRow("result set") << 1;
+    QTest::newRow("row written through a result set") << 2;
+    QTest::newRow("transaction") << 3;
+}
+
+void TestErrors::successClearsTheLastError()
+{
+    // Guards against a successful call that keeps the number, text and position of an
+    // earlier failure, so that a caller reading LastServerErr takes it for a server error.
+    QFETCH(int, call);
+    test::DbTestDatabase fixture;
+    db::Session session;
+    auto database = fixture.open(&session);
+    QVERIFY_THROWS_EXCEPTION(VbError, database->DbExecuteSQL(QStringLiteral("select * from NAO_EXISTE")));
+    QCOMPARE(database->LastServerErr(), 942);
+    switch (call) {
+    case 0:
+        QCOMPARE(database->DbExecuteSQL(QStringLiteral("update SALDO set VALOR = 1")), 0);
+        break;
+    case 1:
+        QVERIFY(!database->DbCreateDynaset(QStringLiteral("select SIGLA from OBR_OBRIGACAO_FISCAL"), 0)->Eof());
+        break;
+    case 2: {
+        auto set = database->DbCreateDynaset(QStringLiteral("select ID, VALOR from SALDO"), 0);
+        set->DbAddNew();
+        set->Fields(QStringLiteral("ID")).setValue(7);
+        set->Fields(QStringLiteral("VALOR")).setValue(3);
+        QVERIFY_THROWS_EXCEPTION(VbError, database->DbExecuteSQL(QStringLiteral("select * from NAO_EXISTE")));
+        set->DbUpdate();
+        break;
+    }
+    case 3:
+        session.DbBeginTrans();
+        QVERIFY_THROWS_EXCEPTION(VbError, database->DbExecuteSQL(QStringLiteral("select * from NAO_EXISTE")));
+        session.DbCommitTrans();
+        break;
+    }
+    QCOMPARE(database->LastServerErr(), 0);
+    QCOMPARE(database->LastServerErrText(), QString());
+    QCOMPARE(database->LastServerErrPos(), 0);
+}
+
 void TestErrors::failedStatementsLeaveNoTransactionOpen()
 {
     // Guards against a failure that keeps the write lock, so that another program (or
@@ -128,7 +176,11 @@ void TestErrors::openErrors()
     }
     QVERIFY(!QFile::exists(dir.filePath("missing.sqlite")));
     db::Session session;
+    QVERIFY_THROWS_EXCEPTION(VbError, session.OpenDatabase(fixture.address(), QStringLiteral("kalmor/wrong"), 3));
     QVERIFY(session.OpenDatabase(fixture.address(), QStringLiteral("KALMOR/secret"), 3));
+    // A success after a refusal leaves no error behind.
+    QCOMPARE(session.LastServerErr(), 0);
+    QCOMPARE(session.LastServerErrText(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestErrors)

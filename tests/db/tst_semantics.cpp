@@ -58,6 +58,20 @@ void TestSemantics::values_data()
     QTest::newRow("LIKE lower") << "select count(*) from OBR_OBRIGACAO_FISCAL where SIGLA like 'di%'" << QVariant(qint64(1));
     QTest::newRow("LIKE exact case only") << "select count(*) from OBR_OBRIGACAO_FISCAL where SIGLA like 'Dirf'" << QVariant(qint64(0));
     QTest::newRow("= tells case apart") << "select count(*) from OBR_OBRIGACAO_FISCAL where SIGLA = 'dirf'" << QVariant(qint64(0));
+    // A backslash is a character like any other in a LIKE pattern: no escape character
+    // unless the statement names one.
+    QTest::newRow("LIKE pattern ending in a backslash") << "select count(*) from dual where 'C:\\' like '%\\'" << QVariant(qint64(1));
+    QTest::newRow("LIKE backslash before %") << "select count(*) from dual where 'A\\x' like 'A\\%'" << QVariant(qint64(1));
+    QTest::newRow("LIKE backslash escapes nothing") << "select count(*) from dual where 'A%' like 'A\\%'" << QVariant(qint64(0));
+    QTest::newRow("NOT LIKE then another condition")
+        << "select count(*) from dual where 'A%' not like 'A\\%' and 'x' like 'x'" << QVariant(qint64(1));
+    QTest::newRow("LIKE with its own ESCAPE") << "select count(*) from dual where 'A%' like 'A!%' escape '!'" << QVariant(qint64(1));
+    QTest::newRow("LIKE with its own ESCAPE refuses") << "select count(*) from dual where 'AB' like 'A!%' escape '!'" << QVariant(qint64(0));
+    QTest::newRow("LIKE inside CASE")
+        << "select CASE WHEN 'a\\b' like '%\\b' THEN 'sim' ELSE 'nao' END from dual" << QVariant("sim");
+    QTest::newRow("LIKE inside a subquery")
+        << "select count(*) from dual where exists (select 1 from dual where 'a\\' like '%\\')" << QVariant(qint64(1));
+    QTest::newRow("LIKE with a bind || a backslash") << "select count(*) from dual where 'x\\' like :C9 || '%\\'" << QVariant(qint64(1));
     // Accented letters fold like the others.
     QTest::newRow("upper of accents") << "select upper('ação é') from dual" << QVariant("AÇÃO É");
     QTest::newRow("lower of accents") << "select lower('ÁGUA ÇÕ') from dual" << QVariant("água çõ");

@@ -114,12 +114,36 @@ private slots:
         QCOMPARE(w.txtCompleto->toPlainText(), details);
     }
 
+    // Guards against details a little under 32,767 characters with many line feeds
+    // overflowing while their line feeds become pairs: a second stop window for
+    // "ReplaceString" and the details lost, in the window and in the support report.
+    void longDetailsKeptWhole()
+    {
+        QString text;
+        while (text.size() < 32000)
+            text += QStringLiteral("linha 123\n");
+        frmErro w(pending(13, text, QStringLiteral("loc")));
+        QVERIFY((*m_ui)->shown().isEmpty());
+        QCOMPARE(w.txtCompleto->toPlainText(), QStringLiteral("Erro 13: ") + text + QStringLiteral("\nloc"));
+        w.cmdClipboard_Click();
+        QCOMPARE(m_edited.size(), 1);
+        QVERIFY(m_edited.first().contains(QStringLiteral("Erro 13: ")
+                                          + QString(text).replace(u'\n', QStringLiteral("\r\n"))
+                                          + QStringLiteral("\r\nloc\r\n")));
+        QVERIFY((*m_ui)->shown().isEmpty());
+    }
+
     // Guards against the details toggle leaving the window at a wrong height or with the
-    // report button showing while the details are closed.
+    // report button showing while the details are closed. The heights are outer heights,
+    // title bar and borders included: the inside is smaller by the frame the platform
+    // reports (the offscreen platform draws a frame of 2 pixels on every side; a window
+    // manager frames the window a moment after it is shown).
     void detailsToggle()
     {
         frmErro w(pending(13, QStringLiteral("Tipos incompatíveis"), QStringLiteral("loc")));
         w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY2(w.frameGeometry().size() != w.size(), "the platform reports no window frame to count");
         QCOMPARE(w.windowTitle(), QStringLiteral("Parada do Sistema"));
         QCOMPARE(w.cmdFecha->text(), QStringLiteral("Fecha"));
         QVERIFY(w.cmdClipboard->text().isEmpty());
@@ -128,20 +152,20 @@ private slots:
         const QSize collapsed = Twips::toPixels(QSize(6030, 1820));
         const QSize expanded = Twips::toPixels(QSize(6030, 4035));
         const QPoint position = w.pos();
-        QCOMPARE(w.size(), collapsed);
+        QTRY_COMPARE(w.frameGeometry().size(), collapsed);
         QCOMPARE(w.cmdDet->text(), QStringLiteral("Detalhes >>"));
         QVERIFY(!w.cmdClipboard->isVisible());
         QVERIFY(!w.Panel3D1->isVisible());
 
         QTest::mouseClick(w.cmdDet, Qt::LeftButton);
-        QCOMPARE(w.size(), expanded);
+        QTRY_COMPARE(w.frameGeometry().size(), expanded);
         QCOMPARE(w.cmdDet->text(), QStringLiteral("Detalhes <<"));
         QVERIFY(w.cmdClipboard->isVisible());
         QVERIFY(w.txtCompleto->isVisible());
         QVERIFY(w.Panel3D1->geometry().bottom() < w.height());
 
         QTest::mouseClick(w.cmdDet, Qt::LeftButton);
-        QCOMPARE(w.size(), collapsed);
+        QTRY_COMPARE(w.frameGeometry().size(), collapsed);
         QCOMPARE(w.cmdDet->text(), QStringLiteral("Detalhes >>"));
         QVERIFY(!w.cmdClipboard->isVisible());
         // Placed for the tall window, so opening the details never moves it.

@@ -68,7 +68,6 @@ private slots:
         QVERIFY(w.cmdOK->isDefault());
         QVERIFY(w.findChild<QLineEdit*>("zsPos"));
         QVERIFY(w.findChild<QPlainTextEdit*>("txtSql"));
-        QCOMPARE(w.size(), Twips::toPixels(QSize(6585, 2760)));
     }
 
     // Guards against the SQL button offering an empty statement, or missing for a real one.
@@ -83,10 +82,16 @@ private slots:
     }
 
     // Guards against the toggle drifting: after expanding and collapsing, the window and
-    // its buttons must be back exactly where they were.
+    // its buttons must be back exactly where they were. The window's measures are outer
+    // measures, title bar and borders included: the inside is smaller by the frame the
+    // platform reports (the offscreen platform draws a frame of 2 pixels on every side; a
+    // window manager frames the window a moment after it is shown).
     void toggleGrowsAndRestoresExactly()
     {
         auto w = filled(QStringLiteral("SELECT X FROM T"), QStringLiteral("10"));
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTRY_VERIFY2(w->frameGeometry().size() != w->size(), "the platform reports no window frame to count");
+        QTRY_COMPARE(w->frameGeometry().size(), Twips::toPixels(QSize(6585, 2760)));
         const int height = w->height();
         const QRect ok = w->cmdOK->geometry();
         const QRect sql = w->cmdSQL->geometry();
@@ -97,6 +102,7 @@ private slots:
         QVERIFY(w->txtSql->isVisible());
         QVERIFY(w->lblSQLStmt->isVisible());
         QCOMPARE(w->height(), height + d);
+        QTRY_COMPARE(w->frameGeometry().size(), Twips::toPixels(QSize(6585, 2760 + 2535 + 240)));
         QCOMPARE(w->cmdOK->y(), ok.y() + d);
         QCOMPARE(w->cmdSQL->y(), w->cmdOK->y());
         // The statement sits between the error texts and the buttons.
@@ -108,6 +114,7 @@ private slots:
         QCOMPARE(w->cmdSQL->text(), QStringLiteral("SQL >>"));
         QVERIFY(!w->txtSql->isVisible());
         QVERIFY(!w->lblSQLStmt->isVisible());
+        QTRY_COMPARE(w->frameGeometry().size(), Twips::toPixels(QSize(6585, 2760)));
         QCOMPARE(w->height(), height);
         QCOMPARE(w->cmdOK->geometry(), ok);
         QCOMPARE(w->cmdSQL->geometry(), sql);

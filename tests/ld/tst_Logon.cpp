@@ -3,6 +3,7 @@
 
 #include "LdTestDatabase.h"
 
+#include "db/postgres/PostgresAdmin.h"
 #include "ld/Logon.h"
 #include "ld/OraObjects.h"
 #include "util/ProgramEnd.h"
@@ -129,6 +130,45 @@ private slots:
                                           "Verifique se ele foi corretamente instalado em seu PC"));
         // Nothing was created, so the open session is untouched.
         QVERIFY(OraDatabase());
+    }
+
+    void failedAttemptKeepsTheOpenDatabase_data()
+    {
+        QTest::addColumn<QString>("databaseName");
+        QTest::addColumn<QString>("connect");
+        QTest::addColumn<int>("report"); // ShownThing::Kind of the one report
+        const QString sqlite = QStringLiteral("sqlite:") + QDir::temp().filePath(QStringLiteral("kalmor-nao-existe.sqlite"));
+        QTest::newRow("wrong password") << "" << "KALMOR/errada" << int(ShownThing::Box);
+        QTest::newRow("database not available") << sqlite << LdTestDatabase::connect() << int(ShownThing::Box);
+        QTest::newRow("unknown alias") << "alias_desconhecido" << LdTestDatabase::connect() << int(ShownThing::ServerError);
+        if (!qEnvironmentVariableIsEmpty("KALMOR_TEST_PG"))
+            QTest::newRow("refused by the PostgreSQL server")
+                << db::postgres::PostgresAdmin::addressOf(qEnvironmentVariable("KALMOR_TEST_PG"), QStringLiteral("postgres"))
+                << "kalmor_ninguem/errada" << int(ShownThing::Box);
+    }
+
+    void failedAttemptKeepsTheOpenDatabase()
+    {
+        // Guards against a logon attempt that releases the open database before it knows
+        // whether the new one opens: a wrong password in the logon window would leave the
+        // program without any database.
+        QFETCH(QString, databaseName);
+        QFETCH(QString, connect);
+        QFETCH(int, report);
+        QVERIFY(database->openProgramSession());
+        const db::Session* session = OraSession();
+        db::Database* opened = OraDatabase();
+        opened->DbExecuteSQL(QStringLiteral("create table MARCA (X integer)"));
+        if (report == int(ShownThing::Box))
+            shown().answer(BoxAnswer::Ok);
+        else
+            shown().acknowledge();
+        QVERIFY(!ldCreateSession(databaseName.isEmpty() ? database->address() : databaseName, connect, false));
+        QCOMPARE(shown().shown().size(), 1);
+        QCOMPARE(int(shown().last().kind), report);
+        QCOMPARE(OraSession(), session);
+        QCOMPARE(OraDatabase(), opened);
+        QCOMPARE(OraDatabase()->DbExecuteSQL(QStringLiteral("insert into MARCA (X) values (1)")), 1);
     }
 
     void otherServerErrorGoesToServerErrorWindow()

@@ -116,6 +116,23 @@ private slots:
         QVERIFY2(failed, "a column for an unloaded window must fail with error 9");
     }
 
+    // Guards against the box the user gets when the pick list window is missing from the
+    // program reading in English.
+    void missingWindowIsReportedInPortuguese()
+    {
+        setLovWindowFactory({});
+        qint16 slot = -1;
+        try {
+            ldLovPrepare(QStringLiteral("KALMOR/Z4/EST"), QStringLiteral("Estabelecimento"), 0,
+                         QStringLiteral("COR_ESTABELECIMENTO EST"), QString(), slot);
+            QFAIL("no error raised");
+        } catch (const VbError& error) {
+            QCOMPARE(error.number(), VbErr::CannotCreateObject);
+            QCOMPARE(error.description(), QStringLiteral("O componente ActiveX não pode criar o objeto (frmldLOV)"));
+        }
+        setLovWindowFactory(frmldLOV::factory());
+    }
+
     // Guards against an empty list opening a window, or no notice that nothing matched.
     void nothingMatchingNeverShowsTheWindow()
     {

@@ -173,6 +173,8 @@ private slots:
             QFAIL("no error raised");
         } catch (const VbError& e) {
             QCOMPARE(e.number(), VbErr::ObjectNotSet);
+            QCOMPARE(e.description(),
+                     QStringLiteral("A variável de objeto ou a variável do bloco With não foi definida"));
         }
         QVERIFY(ui->shown().isEmpty());
     }

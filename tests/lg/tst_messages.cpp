@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QtTest>
 
+#include <new>
 #include <stdexcept>
 
 using namespace kalmor;
@@ -164,8 +165,8 @@ private slots:
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("title"); // empty: no box at all
         QTest::addColumn<QString>("text");
-        QTest::newRow("plain") << 91 << "Object variable not set" << "ERRO"
-                               << "Erro VB 91 Object variable not set (Localização: LDLOV.FRM/cmdOK_Click)";
+        QTest::newRow("plain") << 91 << "Objeto não definido" << "ERRO"
+                               << "Erro VB 91 Objeto não definido (Localização: LDLOV.FRM/cmdOK_Click)";
         QTest::newRow("440 unchanged") << 440 << "ORA-00942: table or view does not exist" << "ERRO"
                                        << "ORA-00942: table or view does not exist (Localização: LDLOV.FRM/cmdOK_Click)";
         QTest::newRow("449 notice") << 449 << "anything" << "Informação"
@@ -233,9 +234,14 @@ private slots:
     {
         QTest::addColumn<int>("kind"); // what the body throws
         QTest::addColumn<QString>("text");
-        QTest::newRow("VbError") << 0 << "Erro VB 13 Type mismatch (Localização: KALMOR.FRM/cmdSave_Click)";
-        QTest::newRow("std::exception as 440") << 1 << "disk gone (Localização: KALMOR.FRM/cmdSave_Click)";
+        // The descriptions are the Portuguese ones of the numbers, whatever the C++ type.
+        QTest::newRow("VbError") << 0 << "Erro VB 13 Tipos incompatíveis (Localização: KALMOR.FRM/cmdSave_Click)";
+        QTest::newRow("std::exception as 440")
+            << 1 << "Erro de automação (disk gone) (Localização: KALMOR.FRM/cmdSave_Click)";
         QTest::newRow("already reported") << 2 << "";
+        QTest::newRow("memory exhausted")
+            << 3 << "Erro VB 7 Memória insuficiente (Localização: KALMOR.FRM/cmdSave_Click)";
+        QTest::newRow("anything else as 440") << 4 << "Erro de automação (Localização: KALMOR.FRM/cmdSave_Click)";
     }
     void handleReportsWithLocation()
     {
@@ -247,9 +253,13 @@ private slots:
             (*ui)->answer(BoxAnswer::Ok);
         const bool ok = lgHandle("KALMOR.FRM", "cmdSave_Click", [kind] {
             if (kind == 0)
-                throw VbError(13, "Type mismatch");
+                throw VbError(VbErr::TypeMismatch);
             if (kind == 1)
                 throw std::runtime_error("disk gone");
+            if (kind == 3)
+                throw std::bad_alloc();
+            if (kind == 4)
+                throw 42;
             throw VbError(32767, "silent");
         });
         QVERIFY(!ok);
@@ -273,8 +283,8 @@ private slots:
         // Guards against a failed routine handing back a half-made result.
         QCOMPARE(lgHandleOr("LD.BAS", "ldNextKey", 42, [] { return 7; }), 7);
         (*ui)->answer(BoxAnswer::Ok);
-        QCOMPARE(lgHandleOr("LD.BAS", "ldNextKey", -1, []() -> int { throw VbError(6, "Overflow"); }), -1);
-        QCOMPARE((*ui)->last().box.text, QStringLiteral("Erro VB 6 Overflow (Localização: LD.BAS/ldNextKey)"));
+        QCOMPARE(lgHandleOr("LD.BAS", "ldNextKey", -1, []() -> int { throw VbError(VbErr::Overflow); }), -1);
+        QCOMPARE((*ui)->last().box.text, QStringLiteral("Erro VB 6 Estouro (Localização: LD.BAS/ldNextKey)"));
     }
 
     void handleSqlChoosesReport_data()

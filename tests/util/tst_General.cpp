@@ -136,10 +136,10 @@ void tst_General::fileExists_data()
                                                 << "Este drive ou caminho nao existe: @/none/*.txt";
     QTest::newRow("zero character") << QString::fromUtf16(u"@/a\0b", 5) << false
                                     << int(BoxIcon::Critical)
-                                    << "Erro nao esperado : 52-Bad file name or number";
+                                    << QStringLiteral("Erro nao esperado : 52-Nome ou número de arquivo incorreto");
     QTest::newRow("name too long") << "@/" + QString(300, QLatin1Char('n')) << false
                                    << int(BoxIcon::Critical)
-                                   << "Erro nao esperado : 52-Bad file name or number";
+                                   << QStringLiteral("Erro nao esperado : 52-Nome ou número de arquivo incorreto");
 }
 
 void tst_General::fileExists()
@@ -231,7 +231,7 @@ void tst_General::unexpectedErrorReport()
     QCOMPARE(first.location, QStringLiteral("Select 1 from dual"));
     const UnexpectedErrorReport second = m_ui->shown().at(1).unexpectedError;
     QCOMPARE(second.errorNumber, 440);
-    QCOMPARE(second.description, QStringLiteral("broken"));
+    QCOMPARE(second.description, QStringLiteral("Erro de automação (broken)"));
     QCOMPARE(LastErrorLocation(), QStringLiteral("GetUser"));
 }
 

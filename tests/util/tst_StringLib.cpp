@@ -119,6 +119,7 @@ void tst_StringLib::replaceStringReportsOverflow()
     QCOMPARE(m_ui->last().kind, kalmor::test::ShownThing::UnexpectedError);
     QCOMPARE(m_ui->last().unexpectedError.location, QStringLiteral("ReplaceString"));
     QCOMPARE(m_ui->last().unexpectedError.errorNumber, 6);
+    QCOMPARE(m_ui->last().unexpectedError.description, QStringLiteral("Estouro"));
     QCOMPARE(LastErrorLocation(), QStringLiteral("ReplaceString"));
 }
 

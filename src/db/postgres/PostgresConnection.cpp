@@ -174,6 +174,54 @@ QString compositeField(const QString& record)
     return out;
 }
 
+// The server's LIKE takes a backslash as its escape character unless told otherwise, so
+// that a pattern ending in a backslash fails and "A\%" matches "A%" alone. Oracle (and
+// SQLite) know no escape character unless the statement names one with ESCAPE, so the
+// server is given ESCAPE '' wherever a LIKE names none. The pattern operand ends before the
+// first token at its own parenthesis level that binds looser than LIKE: a comparison, a
+// comma, a closing parenthesis, a keyword of another clause or condition, or the end.
+// Per token index (and one past the last token): whether the clause goes before it.
+std::vector<bool> likeEscapesBefore(const std::vector<SqlToken>& tokens)
+{
+    static const char* const looser[] = {"AND", "OR", "NOT", "IS", "ISNULL", "NOTNULL", "BETWEEN", "IN", "LIKE",
+        "ILIKE", "SIMILAR", "ESCAPE", "THEN", "WHEN", "ELSE", "END", "FROM", "WHERE", "GROUP", "HAVING", "ORDER",
+        "UNION", "INTERSECT", "EXCEPT", "MINUS", "LIMIT", "OFFSET", "FETCH", "FOR", "RETURNING", "INTO", "ON",
+        "USING", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "NATURAL", "ASC", "DESC", "NULLS", "WINDOW",
+        "CONNECT", "START", "AS"};
+    static const char* const comparisons[] = {"=", "<>", "!=", "^=", "<", ">", "<=", ">=", ",", ";", ")"};
+    std::vector<bool> before(tokens.size() + 1, false);
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (!tokens[i].isWord("LIKE"))
+            continue;
+        int depth = 0;
+        std::size_t k = i + 1;
+        std::size_t lastSolid = i;
+        for (; k < tokens.size(); ++k) {
+            const SqlToken& t = tokens[k];
+            if (t.isBlank())
+                continue;
+            if (depth == 0) {
+                if (t.kind == SqlToken::Kind::Operator
+                    && std::any_of(std::begin(comparisons), std::end(comparisons), [&](const char* op) { return t.isOp(op); }))
+                    break;
+                // A keyword right after LIKE is the start of its operand (ANY, a function).
+                if (lastSolid != i && t.kind == SqlToken::Kind::Word
+                    && std::any_of(std::begin(looser), std::end(looser), [&](const char* word) { return t.isWord(word); }))
+                    break;
+            }
+            if (t.isOp("("))
+                ++depth;
+            else if (t.isOp(")"))
+                --depth;
+            lastSolid = k;
+        }
+        const bool named = k < tokens.size() && tokens[k].isWord("ESCAPE");
+        if (!named && lastSolid != i)
+            before[lastSolid + 1] = true;
+    }
+    return before;
+}
+
 QString upperFirstWord(const QString& sql)
 {
     for (const SqlToken& token : tokenizeSql(sql))
@@ -247,9 +295,11 @@ PostgresConnection::PostgresConnection(const QString& address, const QString& us
             "AND p.prokind = 'f' AND p.pronargs - p.pronargdefaults = 0 AND pg_function_is_visible(p.oid)"));
         for (int i = 0; i < PQntuples(functions.get()); ++i)
             m_parameterless.insert(QString::fromUtf8(PQgetvalue(functions.get(), i, 0)));
-        ResultPtr reply(PQexec(m_conn, "SELECT CAST(to_regtype('ora_reply') AS oid)"));
+        ResultPtr reply(PQexec(m_conn, "SELECT CAST(to_regtype('ora_reply') AS oid), "
+                                       "to_regprocedure('ora_upper(text)') IS NOT NULL"));
         if (PQntuples(reply.get()) == 1 && !PQgetisnull(reply.get(), 0, 0))
             m_replyType = Oid(QByteArray(PQgetvalue(reply.get(), 0, 0)).toULongLong());
+        m_foldingFunctions = PQntuples(reply.get()) == 1 && QByteArray(PQgetvalue(reply.get(), 0, 1)) == "t";
     } catch (...) {
         PQfinish(m_conn);
         m_conn = nullptr;
@@ -343,6 +393,7 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
     bool returnsIdentity = false;
     bool hasValues = false, hasSelect = false, hasReturning = false;
     const std::vector<SqlToken> tokens = tokenizeSql(sql);
+    const std::vector<bool> escapeBefore = likeEscapesBefore(tokens);
     auto solidAfter = [&](std::size_t i) {
         for (++i; i < tokens.size(); ++i)
             if (!tokens[i].isBlank())
@@ -360,6 +411,8 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
     int derived = 0;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const SqlToken& token = tokens[i];
+        if (escapeBefore[i])
+            rw.text += QStringLiteral(" ESCAPE ''");
         rw.starts.emplace_back(int(rw.text.size()), token.start);
         if (token.kind == SqlToken::Kind::Bind) {
             const QString name = token.text.mid(1).toString().toUpper();
@@ -377,6 +430,16 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
             continue;
         }
         const std::size_t next = solidAfter(i);
+        // upper() and lower() fold accented letters also on the text columns that order by
+        // character code (see ORA_UPPER in schema/postgres/00-oracle.sql).
+        if (m_foldingFunctions && (token.isWord("UPPER") || token.isWord("LOWER")) && next < tokens.size()
+            && tokens[next].isOp("(")) {
+            const std::size_t before = solidBefore(i);
+            if (before >= tokens.size() || !tokens[before].isOp(".")) {
+                rw.text += QStringLiteral("ORA_") + token.text.toString().toUpper();
+                continue;
+            }
+        }
         // Oracle concatenation (NULL reads as the empty text, an empty result is NULL)
         // is the server's concat(), which takes values of any type.
         if (token.isWord("ORA_CONCAT") && next < tokens.size() && tokens[next].isOp("(")) {
@@ -417,6 +480,8 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
         hasReturning = hasReturning || token.isWord("RETURNING");
         rw.text += token.text;
     }
+    if (escapeBefore[tokens.size()])
+        rw.text += QStringLiteral(" ESCAPE ''");
     const QString verb = upperFirstWord(sql);
     // A row written here is found again by its identity (result sets that add or edit rows).
     const bool identityUpdate = verb == QLatin1String("UPDATE") && sql.endsWith(drv_identityCondition());

@@ -93,6 +93,8 @@ private:
     bool m_lostReported = false;
     QSet<QString> m_parameterless;
     unsigned int m_replyType = 0;
+    // The database has ORA_UPPER and ORA_LOWER (a database of an older schema may not).
+    bool m_foldingFunctions = false;
     QVariant m_lastIdentity;
     std::map<QString, QString> m_moved;      // row identity before our UPDATE -> after
     QHash<unsigned int, std::vector<QString>> m_tableColumns;   // by table oid: attnum -> name
