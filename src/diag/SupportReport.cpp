@@ -1,6 +1,5 @@
 #include "diag/SupportReport.h"
 
-
 #include <QLocale>
 #include <QStringList>
 
