@@ -2,16 +2,31 @@
 
 #include "app/SessionLog.h"
 #include "db/Dynaset.h"
+#include "db/StatementWithValues.h"
 #include "ld/OraObjects.h"
 #include "ld/SqlErrors.h"
 #include "util/Hourglass.h"
 
 namespace kalmor {
 
+namespace {
+
+// The statement as the log shows it: with the values of its bind parameters written in,
+// so that the log keeps what the server was sent (the log masks the passwords).
+QString logged(const QString& sql)
+{
+    db::Database* database = OraDatabase();
+    if (!SessionLogOn() || !database)
+        return sql;
+    return db::StatementWithValues(sql, database->Parameters());
+}
+
+} // namespace
+
 qint64 ExecSql(const QString& sql)
 {
     PushHourglass();
-    WriteSessionLog(QStringLiteral("ExecSql - ") + sql);
+    WriteSessionLog(QStringLiteral("ExecSql - ") + logged(sql));
     db::Database& database = ldDatabase();
     database.LastServerErrReset();
     const qint64 rows = database.DbExecuteSQL(sql);
@@ -23,7 +38,7 @@ qint64 ExecSql(const QString& sql)
 QVariant SelectInto(const QString& sql)
 {
     try {
-        WriteSessionLog(QStringLiteral("SelectInto - ") + sql);
+        WriteSessionLog(QStringLiteral("SelectInto - ") + logged(sql));
         db::Database& database = ldDatabase();
         database.LastServerErrReset();
         QVariant result = QString(QLatin1String(""));

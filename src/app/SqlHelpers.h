@@ -12,7 +12,8 @@ namespace kalmor {
 // Runs a statement or an anonymous block and returns the number of rows processed. No
 // failure handling: a failing statement's VbError reaches the caller unchanged (and the
 // busy level taken here stays taken until the caller's report restores the pointer).
-// Logs "ExecSql - " + statement before and "ExecSql Fim" after.
+// Logs "ExecSql - " + statement before (bind markers written as their values, passwords
+// masked) and "ExecSql Fim" after.
 qint64 ExecSql(const QString& sql);
 
 // The first column of the first row: the value as the database gives it (number, text

@@ -9,8 +9,10 @@
 #include "app/SqlHelpers.h"
 #include "app/SuiteUser.h"
 #include "app/TextScramble.h"
+#include "db/PasswordMask.h"
 #include "ld/OraObjects.h"
 #include "platform/Codepage.h"
+#include "platform/ComputerIdentity.h"
 #include "platform/Places.h"
 #include "util/Hourglass.h"
 #include "util/ProgramEnd.h"
@@ -30,6 +32,7 @@ namespace {
 
 const QString kSchema = QStringLiteral(R"SQL(
 CREATE TABLE tvk_usuario(usu_codigo TEXT, senha TEXT);
+CREATE TABLE tvk_conexao(ConexaoId INTEGER, SessionId TEXT);
 CREATE TABLE ITEM(NOME TEXT, QTD INTEGER);
 INSERT INTO ITEM VALUES (NULL, 7), ('x  ', 8);
 )SQL");
@@ -210,6 +213,28 @@ private slots:
                                        QStringLiteral("SelectInto - select X from NAO_EXISTE"),
                                    }));
         QCOMPARE(texts.size(), 7);
+    }
+
+    void registrationLogShowsTheValues()
+    {
+        // Guards against the log of the user registration showing the bind markers
+        // (:C0 ... :C5) instead of what went to the server, and against the password
+        // reaching the log now that the values are written in.
+        ComputerIdentity::setFixedAnswers(QStringLiteral("ESTACAO01"));
+        OpenSessionLog(SessionLogFileName(), true);
+        QVERIFY(!ConectaUsuario(QStringLiteral("ANA"), QStringLiteral("segredo"), QStringLiteral("TARVIS"),
+                                QString(), QStringLiteral("D'AVILA")));
+        session().SessionUser.ConnectionId = QStringLiteral("1234");
+        RegisterSessionId(false);
+        CloseSessionLog();
+        ComputerIdentity::clearFixedAnswers();
+        const QStringList texts = logTexts();
+        QVERIFY2(texts.contains(QStringLiteral("ExecSql - BEGIN TVK_CONECTA_USUARIO('ANA','%1', 'TARVIS', '', "
+                                               "'D''AVILA', 'ESTACAO01');END;").arg(db::passwordMask())),
+                 qPrintable(texts.join(u'\n')));
+        QVERIFY(texts.contains(QStringLiteral("ExecSql - Update tvk_conexao Set SessionId = '' Where ConexaoId = 1234")));
+        QVERIFY(!texts.join(u'\n').contains(QStringLiteral("segredo")));
+        QVERIFY(shown().shown().isEmpty());
     }
 
     void passwordTransform_data()
