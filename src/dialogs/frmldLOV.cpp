@@ -6,6 +6,7 @@
 #include "ld/SqlErrors.h"
 #include "lg/FieldChecks.h"
 #include "lg/HandlerGuard.h"
+#include "lg/HiddenStores.h"
 #include "lg/Messages.h"
 #include "lg/RureIni.h"
 #include "platform/Twips.h"
@@ -56,14 +57,6 @@ using Twips::place;
 
 QString tagOf(const QObject* object) { return object->property("Tag").toString(); }
 void setTagOf(QObject* object, const QString& tag) { object->setProperty("Tag", tag); }
-
-QLabel* hiddenStore(QWidget* parent, const QString& name)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->hide();
-    return label;
-}
 
 // The first field's value as the list shows it: null as an empty line, a date as
 // DD-MM-YYYY.
@@ -187,14 +180,14 @@ frmldLOV::frmldLOV(QWidget* parent)
       txtFind(new QLineEdit(pnlContainer)),
       cmdFilter(new QPushButton(pnlContainer)),
       cmdActivate(new QPushButton(this)),
-      zsTitle(hiddenStore(this, QStringLiteral("zsTitle"))),
-      zsSQLFrom(hiddenStore(this, QStringLiteral("zsSQLFrom"))),
-      zsSQLDesignWhere(hiddenStore(this, QStringLiteral("zsSQLDesignWhere"))),
-      zsMaxRows(hiddenStore(this, QStringLiteral("zsMaxRows"))),
-      zsSLItems(hiddenStore(this, QStringLiteral("zsSLItems"))),
-      zsSQLRunTimeWhere(hiddenStore(this, QStringLiteral("zsSQLRunTimeWhere"))),
-      zsBindVals(hiddenStore(this, QStringLiteral("zsBindVals"))),
-      zsActionLabel(hiddenStore(this, QStringLiteral("zsAction"))),
+      zsTitle(lgHiddenLabel(this, QStringLiteral("zsTitle"))),
+      zsSQLFrom(lgHiddenLabel(this, QStringLiteral("zsSQLFrom"))),
+      zsSQLDesignWhere(lgHiddenLabel(this, QStringLiteral("zsSQLDesignWhere"))),
+      zsMaxRows(lgHiddenLabel(this, QStringLiteral("zsMaxRows"))),
+      zsSLItems(lgHiddenLabel(this, QStringLiteral("zsSLItems"))),
+      zsSQLRunTimeWhere(lgHiddenLabel(this, QStringLiteral("zsSQLRunTimeWhere"))),
+      zsBindVals(lgHiddenLabel(this, QStringLiteral("zsBindVals"))),
+      zsActionLabel(lgHiddenLabel(this, QStringLiteral("zsAction"))),
       m_model(new LovListModel(&m_rowText, this))
 {
     lstLOV = new LovListView(pnlContainer, [this](const QString& typed) { lstLOV_KeyPress(typed); });
@@ -318,7 +311,7 @@ void frmldLOV::setZsSLI(int n, const QString& caption)
     if (n < 1)
         throw VbError::withDetail(VbErr::SubscriptOutOfRange, QStringLiteral("zsSLI %1").arg(n));
     while (zsSLI.size() <= n)
-        zsSLI.append(hiddenStore(this, QStringLiteral("zsSLI(%1)").arg(zsSLI.size())));
+        zsSLI.append(lgHiddenLabel(this, QStringLiteral("zsSLI(%1)").arg(zsSLI.size())));
     zsSLI[n]->setText(caption);
 }
 

@@ -2,6 +2,7 @@
 
 #include "lg/FieldChecks.h"
 #include "lg/HandlerGuard.h"
+#include "lg/HiddenStores.h"
 #include "lg/Messages.h"
 #include "lg/WindowPlacement.h"
 #include "platform/Twips.h"
@@ -26,14 +27,6 @@ constexpr int kWidth = 5400;
 constexpr int kHeight = 1350;
 
 using Twips::place;
-
-QLabel* hiddenStore(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->hide();
-    return label;
-}
 
 // Upper case while zsUpper reads true, for every way text arrives: keys, composed accents
 // from the input method, and paste. The length never changes, so the caret stays put.
@@ -73,9 +66,9 @@ frmlgAskQry::frmlgAskQry(QWidget* parent)
       txtEntry(new QLineEdit(this)),
       cmdOK(new QPushButton(this)),
       cmdCancel(new QPushButton(this)),
-      zsAction(hiddenStore(this, QStringLiteral("zsAction"), QStringLiteral("False"))),
-      zsWhere(hiddenStore(this, QStringLiteral("zsWhere"), QString())),
-      zsUpper(hiddenStore(this, QStringLiteral("zsUpper"), QStringLiteral("0")))
+      zsAction(lgHiddenLabel(this, QStringLiteral("zsAction"), QStringLiteral("False"))),
+      zsWhere(lgHiddenLabel(this, QStringLiteral("zsWhere"), QString())),
+      zsUpper(lgHiddenLabel(this, QStringLiteral("zsUpper"), QStringLiteral("0")))
 {
     setObjectName(QStringLiteral("frmlgAskQry"));
     txtEntry->setObjectName(QStringLiteral("txtEntry"));

@@ -2,6 +2,7 @@
 
 #include "lg/FixedOuterSize.h"
 #include "lg/HandlerGuard.h"
+#include "lg/HiddenStores.h"
 #include "lg/WindowPlacement.h"
 #include "platform/Twips.h"
 
@@ -84,7 +85,7 @@ frmlgSE::frmlgSE(QWidget* parent)
       cmdSQL(new QPushButton(this)),
       lblSQLStmt(new QLabel(this)),
       txtSql(new QPlainTextEdit(this)),
-      zsPos(new QLineEdit(this)),
+      zsPos(new QLineEdit(lgStoreHolder(this))),
       m_outerSize(new FixedOuterSize(this)),
       m_heightTwips(kHeight),
       m_buttonTopTwips(kButtonTop)

@@ -5,6 +5,7 @@
 #include "ld/Logon.h"
 #include "lg/EditMenu.h"
 #include "lg/HandlerGuard.h"
+#include "lg/HiddenStores.h"
 #include "lg/Hints.h"
 #include "lg/LibraryOptions.h"
 #include "lg/Messages.h"
@@ -168,11 +169,10 @@ void frmKALMOR::createControls()
     cmdKALMORUndoRecord = button(fraKALMOR, "cmdKALMORUndoRecord");
     lblRecordIndicator = label(fraKALMOR, "lblRecordIndicator");
     lblRecordIndicator->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblOBRFIS_ID = label(fraKALMOR, "lblOBRFIS_ID");
-    lblEST_CODIGO1 = label(fraKALMOR, "lblEST_CODIGO1");
-    lblID = label(fraKALMOR, "lblID");
-    for (QLabel* store : {lblOBRFIS_ID, lblEST_CODIGO1, lblID})
-        store->hide();
+    // The record's keys: hidden labels the block fills and reads, never shown.
+    lblOBRFIS_ID = lgHiddenLabel(this, QStringLiteral("lblOBRFIS_ID"));
+    lblEST_CODIGO1 = lgHiddenLabel(this, QStringLiteral("lblEST_CODIGO1"));
+    lblID = lgHiddenLabel(this, QStringLiteral("lblID"));
     cmdKALMORDelete->setEnabled(false);
 
     picStatusBar = new QFrame(central);
@@ -339,6 +339,8 @@ void frmKALMOR::Form_Load()
         cmdWSIGLA->setToolTip(QStringLiteral("Lista de valores de Sigla (Ctrl+L)"));
         lst->setAccessibleName(fraKALMOR->title());
         lblRecordIndicator->setAccessibleName(QStringLiteral("Posição do registro"));
+        picStatusBar->setAccessibleName(QStringLiteral("Barra de status"));
+        menuBar()->setAccessibleName(QStringLiteral("Barra de menus"));
         pnlDate->setAccessibleName(QStringLiteral("Data, hora e versão"));
         pnlUser->setAccessibleName(QStringLiteral("Usuário"));
         for (QPushButton* b : {cmdESTQuery, cmdKALMORInsert, cmdKALMORDelete, cmdKALMORSaveRecord,

@@ -3,6 +3,7 @@
 #include "ld/LovCalls.h"
 #include "platform/Twips.h"
 
+#include "AccessibleTree.h"
 #include "LovTestDatabase.h"
 #include "ModalScript.h"
 #include "ScriptedUserInterface.h"
@@ -84,6 +85,23 @@ private slots:
         QVERIFY2((*m_ui)->unexpected().isEmpty(), qPrintable((*m_ui)->unexpected().value(0).describe()));
         m_ui.reset();
         m_places.reset();
+    }
+
+    // Guards against screen readers meeting the window's hidden stores, read out as
+    // "False", "" and "0", and against a control without a name that says what it is.
+    void screenReadersMeetOnlyNamedControls()
+    {
+        frmlgAskQry w;
+        w.show();
+        QStringList names;
+        for (const test::AccessibleNode& node : test::accessibleTree(&w)) {
+            QVERIFY2(!node.invisible && !node.name.isEmpty(), qPrintable(node.describe()));
+            names << node.name;
+        }
+        QCOMPARE(names, (QStringList{QStringLiteral("Critério de pesquisa"), QStringLiteral("OK"),
+                                     QStringLiteral("Cancela")}));
+        // The stores are still the window's, by name.
+        QCOMPARE(w.findChild<QLabel*>(QStringLiteral("zsAction")), w.zsAction);
     }
 
     // Guards against a wrong condition from the entry: "%" added only when missing, the
