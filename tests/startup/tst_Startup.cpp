@@ -5,6 +5,7 @@
 
 #include "app/ConnectString.h"
 #include "app/SessionRoutines.h"
+#include "db/PasswordMask.h"
 #include "platform/Config.h"
 #include "dialogs/frmldLogon.h"
 #include "util/UserInterface.h"
@@ -415,7 +416,9 @@ void tst_Startup::oneDataSourceReopensAsUsersOwnAccount()
     const QString all = texts.join(QLatin1Char('\n'));
     QVERIFY(!all.contains(QStringLiteral("Usuario1")));
     QVERIFY(!all.contains(QStringLiteral("Segredo1")));
-    QVERIFY(all.contains(QStringLiteral("ExecSql - BEGIN TVK_CONECTA_USUARIO(:C0,:C1")));
+    // The registration shows the values it sent, the password masked.
+    QVERIFY(all.contains(QStringLiteral("ExecSql - BEGIN TVK_CONECTA_USUARIO('PROPRIO','%1', 'TARVIS'")
+                             .arg(db::passwordMask())));
 }
 
 void tst_Startup::oneDataSourceKeepsSharedAccountWithoutOwnAccount()
