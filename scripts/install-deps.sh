@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the distribution packages KALMOR needs to build, run and test.
+# Installs the distribution packages KALMOR needs to build, run and test: the fixed-pitch
+# font of the lists (DejaVu Sans Mono), and clang with its libFuzzer runtime and llvm's
+# symbolizer for the fuzz targets and readable sanitizer reports.
 # Idempotent and silent when everything is already there.
 set -euo pipefail
 
@@ -9,6 +11,8 @@ packages=(
   libsqlite3-dev sqlite3
   libpq-dev postgresql
   xvfb xauth
+  fonts-dejavu-core
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()
