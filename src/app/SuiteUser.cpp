@@ -11,6 +11,8 @@
 #include "ld/BindParameters.h"
 #include "ld/ErrorText.h"
 #include "ld/OraObjects.h"
+#include "ld/SqlErrors.h"
+#include "lg/Messages.h"
 #include "platform/ComputerIdentity.h"
 #include "platform/Config.h"
 #include "util/CommandParameter.h"
@@ -84,6 +86,20 @@ void loginNotAvailable()
                     QStringLiteral("Login no Sistema"));
     CloseSession();
     EndProgram();
+}
+
+// The procedure refuses a user through its own application errors, and start-up goes on
+// without a word, as the suite has it. A call the server could not run at all (a value
+// from the command line longer than its column) is no such answer: it is reported, or the
+// run would go on unregistered and nobody would know why.
+void reportFailedRegistration()
+{
+    const ServerErrorDetails error = ldLastServerError();
+    const bool procedureAnswer = error.number >= 20000 && error.number <= 20999;
+    if (error.number == 0 || procedureAnswer || error.number == kBlockDidNotCompile)
+        return;
+    lgServerError(QStringLiteral("OO4O.BAS"), QStringLiteral("CreateTvkSession"), error.number, error.text,
+                  session().SqlText, error.position);
 }
 
 LoginWindowRunner& loginRunner()
@@ -280,8 +296,10 @@ void CreateTvkSession()
         }
 
         if (!ConectaUsuario(s.SessionUser.Code, s.SessionUser.Password, systemCode, menuCode,
-                            identifier))
+                            identifier)) {
+            reportFailedRegistration();
             return;
+        }
         if (isLogicalTrue(GetCommandParameter(QStringLiteral("SQLTRACE")))
             || GetCommandParameter(QStringLiteral("T")) == QStringLiteral("S"))
             SetSqlTrace();
