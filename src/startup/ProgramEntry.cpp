@@ -1,5 +1,7 @@
 #include "startup/ProgramEntry.h"
 
+#include "app/ArgumentSecrets.h"
+#include "platform/CoreDumps.h"
 #include "startup/DesktopUserInterface.h"
 #include "startup/ProgramAssembly.h"
 #include "util/CommandLine.h"
@@ -40,8 +42,12 @@ public:
 
 int runProgram(int argc, char* argv[])
 {
+    // The command line carries passwords: no core file, and once the program holds its
+    // own copy of the arguments, none left in the argument memory others can read.
+    DisableCoreDumps();
     GuardedApplication app(argc, argv);
     CommandLine::setFromArguments(QApplication::arguments());
+    HidePasswordsInArguments(argc, argv);
     AssembleProgram(std::make_unique<DesktopUserInterface>());
     // The boxes are widgets: back to the console before the application object goes.
     struct ConsoleAfterwards {
