@@ -1,6 +1,9 @@
 #include "app/ArgumentSecrets.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace kalmor {
 
@@ -27,30 +30,49 @@ void cut(char* begin, char* end)
     std::memset(begin + tail, 0, removed);
 }
 
+// The passwords of every /U= and /I= of the argument, found on the text as it stands
+// (one parameter may sit inside another's password): [first, last) offsets.
 // The value of a parameter runs to the next blank, as on the joined command line; the
 // user ends at its first "/", the password at the first "@" after that.
-void hideAccountPasswords(char* argument, char letter)
+std::vector<std::pair<std::size_t, std::size_t>> passwordSpans(char* argument)
 {
-    char* from = argument;
-    while (char* marker = findMarker(from, letter)) {
-        char* value = marker + 3;
-        char* valueEnd = value;
-        while (*valueEnd && *valueEnd != ' ')
-            ++valueEnd;
-        char* slash = value;
-        while (slash < valueEnd && *slash != '/')
-            ++slash;
-        if (slash == valueEnd) {
-            from = valueEnd;
-            continue;
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    for (const char letter : {'U', 'I'}) {
+        char* from = argument;
+        while (char* marker = findMarker(from, letter)) {
+            char* value = marker + 3;
+            char* valueEnd = value;
+            while (*valueEnd && *valueEnd != ' ')
+                ++valueEnd;
+            char* slash = value;
+            while (slash < valueEnd && *slash != '/')
+                ++slash;
+            from = value;
+            if (slash == valueEnd)
+                continue;
+            char* at = slash + 1;
+            while (at < valueEnd && *at != '@')
+                ++at;
+            spans.emplace_back(std::size_t(slash + 1 - argument), std::size_t(at - argument));
         }
-        char* password = slash + 1;
-        char* at = password;
-        while (at < valueEnd && *at != '@')
-            ++at;
-        cut(password, at);
-        from = password;
     }
+    return spans;
+}
+
+void hideAccountPasswords(char* argument)
+{
+    auto spans = passwordSpans(argument);
+    std::sort(spans.begin(), spans.end());
+    // Overlapping spans become one; then cut from the last, so earlier offsets hold.
+    std::vector<std::pair<std::size_t, std::size_t>> merged;
+    for (const auto& span : spans) {
+        if (!merged.empty() && span.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, span.second);
+        else
+            merged.push_back(span);
+    }
+    for (auto span = merged.rbegin(); span != merged.rend(); ++span)
+        cut(argument + span->first, argument + span->second);
 }
 
 } // namespace
@@ -67,8 +89,7 @@ void HidePasswordsInArguments(int argc, char* argv[])
     for (int i = 1; i < argc; ++i) {
         if (!argv[i])
             continue;
-        hideAccountPasswords(argv[i], 'U');
-        hideAccountPasswords(argv[i], 'I');
+        hideAccountPasswords(argv[i]);
     }
 }
 

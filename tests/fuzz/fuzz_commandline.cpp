@@ -5,7 +5,8 @@
 // - the parts of an account parameter hold no blank, the user no "/", the password no "@";
 // - after the passwords are blanked in the argument memory, the account parameters that
 //   the program reads there have no password left, and keep their user and database;
-//   a scrambled line keeps nothing of its scrambled part.
+//   a scrambled line keeps nothing of its scrambled part; no password the program read
+//   is left anywhere in the arguments.
 
 #include "FuzzCheck.h"
 
@@ -77,16 +78,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         argument.resize(std::strlen(argument.c_str()));
     const QString after = joined(arguments);
 
+    const ConnectParts account = ParseConnectString(QStringLiteral("/U="), AccountCommandLine(before));
+    const ConnectParts suiteUser = ParseConnectString(QStringLiteral("/I="), AccountCommandLine(before));
+    for (const QString& password : {account.password, suiteUser.password})
+        FUZZ_CHECK(password.isEmpty() || !after.contains(password) || before.count(password) > 1
+                   || before.startsWith(u'E'));
     if (before.startsWith(u'E')) {
         FUZZ_CHECK(after.section(u' ', 0, 0) == QStringLiteral("E"));
         return 0;
     }
-    for (const char* marker : {"/U=", "/I="}) {
-        const ConnectParts was = ParseConnectString(QString::fromLatin1(marker), before);
-        const ConnectParts is = ParseConnectString(QString::fromLatin1(marker), after);
+    for (const char* name : {"/U=", "/I="}) {
+        const QString marker = QString::fromLatin1(name);
+        const ConnectParts was = ParseConnectString(marker, before);
+        const ConnectParts is = ParseConnectString(marker, after);
         FUZZ_CHECK(is.password.isEmpty());
-        FUZZ_CHECK(is.user == was.user);
-        FUZZ_CHECK(is.database == was.database);
+        // The same parameter when nothing before it changed (else the one read before may
+        // have sat inside another parameter's password).
+        const qsizetype wasAt = before.indexOf(marker, 0, Qt::CaseInsensitive);
+        const qsizetype isAt = after.indexOf(marker, 0, Qt::CaseInsensitive);
+        if (wasAt >= 0 && wasAt == isAt && before.left(wasAt) == after.left(isAt)) {
+            FUZZ_CHECK(is.user == was.user);
+            // A value holding another parameter loses that one's password too.
+            const QString value = before.mid(wasAt + marker.size()).section(u' ', 0, 0);
+            if (!value.contains(QStringLiteral("/U="), Qt::CaseInsensitive)
+                && !value.contains(QStringLiteral("/I="), Qt::CaseInsensitive))
+                FUZZ_CHECK(is.database == was.database);
+        }
     }
     return 0;
 }

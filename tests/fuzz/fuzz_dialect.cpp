@@ -61,6 +61,8 @@ void quotedValueStaysOneLiteral(const Translator& translator, const QString& val
     FUZZ_CHECK(tokens.back().kind == SqlToken::Kind::Number);
 
     const Translation translation = translator.translate(statement);
+    if (value.isEmpty())
+        return;   // the empty text is NULL, as Oracle reads it: the layer writes it so
     if (value.contains(QChar(u'\0'))) {
         // Cut short at the engine otherwise: refused as a whole.
         FUZZ_CHECK(translation.error.number == 911 && translation.statements.empty());
