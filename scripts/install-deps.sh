@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the distribution packages KALMOR needs to build, run and test.
+# Installs the distribution packages KALMOR needs to build, run and test: the fixed-pitch
+# font of the lists (DejaVu Sans Mono), and clang with its libFuzzer runtime and llvm's
+# symbolizer for the fuzz targets and readable sanitizer reports.
 # Idempotent and silent when everything is already there.
 set -euo pipefail
 
@@ -14,6 +16,9 @@ packages=(
   openbox dbus at-spi2-core python3-pyatspi xdotool
   # the desktop files, the manual pages and the Debian package, and their validators
   librsvg2-bin groff-base dpkg-dev appstream desktop-file-utils
+  # a fixed-pitch font for the pick lists; clang and its runtimes for the fuzz targets
+  fonts-dejavu-core
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()

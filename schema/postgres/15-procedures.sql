@@ -9,10 +9,11 @@ CREATE OR REPLACE FUNCTION TVK_SENHA_E_HASH(VALOR TEXT) RETURNS BOOLEAN LANGUAGE
     SELECT coalesce(VALOR LIKE 'BF.$2%', false)
 $$;
 
+-- Every text is a password here, one shaped like a stored form included.
 CREATE OR REPLACE FUNCTION TVK_HASH_SENHA(SENHA TEXT) RETURNS TEXT LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
-    IF SENHA IS NULL OR TVK_SENHA_E_HASH(SENHA) THEN
-        RETURN SENHA;
+    IF SENHA IS NULL THEN
+        RETURN NULL;
     END IF;
     RETURN 'BF.' || crypt(SENHA, gen_salt('bf', 8)) || CASE WHEN strpos(SENHA, '~') > 0 THEN '.~' ELSE '' END;
 END $$;
@@ -114,13 +115,14 @@ END $$;
 
 -- Passwords are stored as salted hashes: a value written in the clear (by the change
 -- password window, or an INSERT) is replaced before the write, and the password history
--- gets a row dated now, which is what the expiry rule of the login reads. The hash keeps
--- the mark of a scrambled password except for directory users: their password is always
--- sent scrambled, so it says nothing about how the suite keeps the others, and clients
--- read the mark from whichever user row comes first.
+-- gets a row dated now, which is what the expiry rule of the login reads. A value shaped
+-- like a stored hash is a password too; an update that leaves SENHA as it was changes
+-- nothing. The hash keeps the mark of a scrambled password except for directory users:
+-- their password is always sent scrambled, so it says nothing about how the suite keeps
+-- the others, and clients read the mark from whichever user row comes first.
 CREATE OR REPLACE FUNCTION TVK_USUARIO_SENHA_BIU() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
-    IF NEW.SENHA IS NOT NULL AND NOT TVK_SENHA_E_HASH(NEW.SENHA) THEN
+    IF NEW.SENHA IS NOT NULL AND (TG_OP = 'INSERT' OR NEW.SENHA IS DISTINCT FROM OLD.SENHA) THEN
         NEW.SENHA := TVK_HASH_SENHA(NEW.SENHA);
         IF NEW.IND_USA_AD = 'S' AND NEW.SENHA LIKE '%.~' THEN
             NEW.SENHA := left(NEW.SENHA, -2);

@@ -11,6 +11,8 @@
 #include "ld/BindParameters.h"
 #include "ld/ErrorText.h"
 #include "ld/OraObjects.h"
+#include "ld/SqlErrors.h"
+#include "lg/Messages.h"
 #include "platform/ComputerIdentity.h"
 #include "platform/Config.h"
 #include "util/CommandParameter.h"
@@ -93,6 +95,20 @@ bool isDirectoryUser(const QString& code)
             database->LastServerErrReset();
         return false;
     }
+}
+
+// The procedure refuses a user through its own application errors, and start-up goes on
+// without a word, as the suite has it. A call the server could not run at all (a value
+// from the command line longer than its column) is no such answer: it is reported, or the
+// run would go on unregistered and nobody would know why.
+void reportFailedRegistration()
+{
+    const ServerErrorDetails error = ldLastServerError();
+    const bool procedureAnswer = error.number >= 20000 && error.number <= 20999;
+    if (error.number == 0 || procedureAnswer || error.number == kBlockDidNotCompile)
+        return;
+    lgServerError(QStringLiteral("OO4O.BAS"), QStringLiteral("CreateTvkSession"), error.number, error.text,
+                  session().SqlText, error.position);
 }
 
 LoginWindowRunner& loginRunner()
@@ -298,7 +314,9 @@ void CreateTvkSession()
         QString reply;
         if (!ConectaUsuario(s.SessionUser.Code, s.SessionUser.Password, systemCode, menuCode,
                             identifier, &reply)) {
-            // Going on would leave the program running as a user nobody checked.
+            // A failure that is not the procedure's answer is reported first; going on
+            // would leave the program running as a user nobody checked.
+            reportFailedRegistration();
             ShowLoginWindow({true, reply});
             WriteConfig(QStringLiteral("Username"), s.SessionUser.Code);
             return;

@@ -117,6 +117,10 @@ BindValues DatabaseCore::bindValues(const EngineStatement& statement)
             switch (value.typeId()) {
             case QMetaType::QString: {
                 const QString text = value.toString();
+                // A zero character cuts a text short at one engine and is refused by the
+                // other: refused here on every engine alike.
+                if (text.contains(QChar(u'\0')))
+                    raise(ServerError::oracle(911, QStringLiteral("invalid character")));
                 if (text.isEmpty()) {
                     value = QVariant();
                 } else if (parameter->ServerType() == ServerType::Number) {

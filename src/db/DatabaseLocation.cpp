@@ -1,11 +1,9 @@
 #include "db/DatabaseLocation.h"
 
-#include "platform/Places.h"
+#include "platform/PrivateProfile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QStandardPaths>
-#include <QStringDecoder>
 
 namespace kalmor::db::DatabaseLocation {
 
@@ -37,30 +35,11 @@ std::optional<DatabaseAddress> address(const QString& name)
     return std::nullopt;
 }
 
-// The value of key in section [Aliases] of the aliases file; sections and keys are
-// matched ignoring case and the first match wins, as in every INI file of the suite.
+// The address an alias names, read as every INI file of the suite is read (the file is
+// Windows-1252, as the program writes it). Addresses may be long: the buffer is too.
 QString aliasValue(const QString& alias)
 {
-    QFile file(Places::profileFilePath(aliasesFileName()));
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray bytes = file.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(bytes);
-    if (utf8.hasError())
-        text = QString::fromLatin1(bytes);
-    bool inSection = false;
-    for (QString line : text.split(QLatin1Char('\n'))) {
-        line = line.trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inSection = line.mid(1, line.indexOf(QLatin1Char(']')) - 1).trimmed().compare(QLatin1String("Aliases"), Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (inSection && equals > 0 && line.left(equals).trimmed().compare(alias, Qt::CaseInsensitive) == 0)
-            return line.mid(equals + 1).trimmed();
-    }
-    return QString();
+    return PrivateProfile::readText(aliasesFileName(), QStringLiteral("Aliases"), alias, QString(), 4096);
 }
 
 } // namespace

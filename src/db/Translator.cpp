@@ -302,6 +302,13 @@ Translator::Translator(ParameterlessFunction parameterless)
 
 Translation Translator::translate(const QString& sql) const
 {
+    // The engines take statements as zero-terminated texts: one holding a zero character
+    // would run cut short there. Oracle refuses the character; so does the layer.
+    if (const qsizetype zero = sql.indexOf(QChar(u'\0')); zero >= 0) {
+        Translation refused;
+        refused.error = ServerError::oracle(911, QStringLiteral("invalid character"), int(zero));
+        return refused;
+    }
     const std::vector<SqlToken> tokens = tokenizeSql(sql);
     const std::size_t first = nextSolid(tokens, 0, tokens.size());
     if (first < tokens.size() && (tokens[first].isWord("BEGIN") || tokens[first].isWord("DECLARE")))

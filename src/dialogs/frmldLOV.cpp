@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,34 @@
 namespace kalmor {
 
 namespace {
+
+// Padded columns line up only when every character is as wide as every other.
+bool charactersEquallyWide(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(QLatin1Char('i')) == metrics.horizontalAdvance(QLatin1Char('W'))
+        && metrics.horizontalAdvance(QLatin1Char('.')) == metrics.horizontalAdvance(QLatin1Char('M'));
+}
+
+// The system's fixed-pitch font; where that resolves to a proportional family (a machine
+// whose font configuration lacks its usual fixed font), the first installed family whose
+// characters are all equally wide.
+QFont fixedPitchFont()
+{
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setStyleHint(QFont::TypeWriter);
+    if (charactersEquallyWide(fixed))
+        return fixed;
+    for (const QString& family : QFontDatabase::families()) {
+        if (!QFontDatabase::isFixedPitch(family))
+            continue;
+        QFont candidate = fixed;
+        candidate.setFamily(family);
+        if (charactersEquallyWide(candidate))
+            return candidate;
+    }
+    return fixed;
+}
 
 constexpr const char* kModule = "LDLOV.FRM";
 
@@ -209,8 +238,7 @@ frmldLOV::frmldLOV(QWidget* parent)
     QFont bold = QApplication::font();
     bold.setBold(true);
     setFont(bold);
-    // Padded columns line up only in a fixed-pitch font.
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont fixed = fixedPitchFont();
     fixed.setBold(true);
     lblHeading->setFont(fixed);
     lblHeading->setTextFormat(Qt::PlainText);

@@ -142,6 +142,20 @@ void frmlgAskQry::cmdOK_Click()
 {
     lgHandle(kModule, "cmdOK_Click", [&] {
         const QString entry = txtEntry->text();
+        // Control characters pasted with a text (a tab, a line break, a zero) belong to no
+        // code or name, and a zero would cut the statement short at the engine. They are
+        // taken out, and the user sees the criterion that will be searched before it is.
+        QString clean = entry;
+        clean.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+        if (clean != entry) {
+            txtEntry->setText(clean);
+            lgMessage(QStringLiteral("O critério continha caracteres de controle (tabulação, quebra de linha "
+                                     "ou outros), que foram retirados. Confira o critério e confirme."),
+                      MessageKind::Warning);
+            txtEntry->setFocus();
+            txtEntry->selectAll();
+            return;
+        }
         zsWhere->setText(entry.contains(u'%') ? entry : entry + u'%');
         zsAction->setText(QStringLiteral("-1"));
         hide();

@@ -96,7 +96,8 @@ QString lgSubstitute(const QString& text, const QString& value)
 
 void lgRestoreDefaultPointer() noexcept
 {
-    if (!qGuiApp)
+    // qGuiApp would cast a plain QCoreApplication (the admin tool's) to what it is not.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
     // Dropping every override cursor shows the default arrow; the busy pointer's counter
     // is left alone on purpose (it resynchronises on its next push).

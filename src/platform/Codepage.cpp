@@ -41,6 +41,14 @@ int codeOf(QChar c)
     return -1;
 }
 
+bool representable(const QString& text)
+{
+    for (const QChar c : text)
+        if (codeOf(c) < 0)
+            return false;
+    return true;
+}
+
 QByteArray toWindows1252(const QString& text)
 {
     QByteArray bytes;

@@ -11,6 +11,10 @@ namespace kalmor::Codepage {
 QByteArray toWindows1252(const QString& text);
 QString fromWindows1252(const QByteArray& bytes);
 
+// Whether every character of the text has a Windows-1252 code (and so survives a file
+// written in it).
+bool representable(const QString& text);
+
 // The code (0..255) of one character in Windows-1252, or -1 when it has none.
 int codeOf(QChar c);
 // The character of a code 0..255.

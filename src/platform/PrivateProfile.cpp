@@ -164,6 +164,10 @@ bool writeText(const QString& file, const QString& section, const QString& key,
         || keyTrimmed.contains(QLatin1Char('=')) || keyTrimmed.startsWith(QLatin1Char('['))
         || keyTrimmed.startsWith(QLatin1Char(';')))
         return false;
+    // The file is Windows-1252: a character without a code there would be written as
+    // "?", which reads back as another text (and another key) than the one written.
+    if (!Codepage::representable(sectionTrimmed + keyTrimmed + value))
+        return false;
 
     const QString path = Places::profileFilePath(file);
     bool readable = true;

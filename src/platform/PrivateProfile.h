@@ -22,7 +22,9 @@ QString readText(const QString& file, const QString& section, const QString& key
 QStringList readKeys(const QString& file, const QString& section, int bufferSize = 4096);
 
 // Writes (or adds) key = value in section, creating the section and the file as needed.
-// Returns false when the file cannot be written; the file is then unchanged.
+// Returns false, leaving the file unchanged, when the file cannot be written or when the
+// section, key or value cannot be stored in it: a line break, a name that would read as
+// another line's kind, or a character that Windows-1252 does not have.
 bool writeText(const QString& file, const QString& section, const QString& key,
                const QString& value);
 

@@ -14,16 +14,23 @@ namespace {
 constexpr double TwipsPerInch = 1440.0;
 constexpr double FallbackDpi = 96.0;
 
+// No screen without a GUI application (qGuiApp would cast a plain QCoreApplication to
+// what it is not).
+const QScreen* primaryScreen()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
+}
+
 double dpiX()
 {
-    const QScreen* screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
+    const QScreen* screen = primaryScreen();
     const double dpi = screen ? screen->logicalDotsPerInchX() : 0.0;
     return dpi > 0.0 ? dpi : FallbackDpi;
 }
 
 double dpiY()
 {
-    const QScreen* screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
+    const QScreen* screen = primaryScreen();
     const double dpi = screen ? screen->logicalDotsPerInchY() : 0.0;
     return dpi > 0.0 ? dpi : FallbackDpi;
 }

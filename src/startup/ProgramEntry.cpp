@@ -1,5 +1,7 @@
 #include "startup/ProgramEntry.h"
 
+#include "app/ArgumentSecrets.h"
+#include "platform/CoreDumps.h"
 #include "startup/DesktopUserInterface.h"
 #include "startup/HeadlessUserInterface.h"
 #include "startup/ProgramAssembly.h"
@@ -42,12 +44,16 @@ public:
 
 int runProgram(int argc, char* argv[])
 {
+    // The command line carries passwords: no core file, and once the program holds its
+    // own copy of the arguments, none left in the argument memory others can read.
+    DisableCoreDumps();
     GuardedApplication app(argc, argv);
     // The installed menu entry and icon: the desktop shows the same icon on the window and
     // ties the window to its menu entry.
     QApplication::setDesktopFileName(QStringLiteral("com.plenvia.kalmor"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("com.plenvia.kalmor")));
     CommandLine::setFromArguments(QApplication::arguments());
+    HidePasswordsInArguments(argc, argv);
     // Where no person sees the windows, boxes go to standard error rather than wait forever.
     if (HeadlessUserInterface::platformIsHeadless())
         AssembleProgram(std::make_unique<HeadlessUserInterface>());

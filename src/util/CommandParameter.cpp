@@ -6,6 +6,9 @@ namespace kalmor {
 
 QString GetCommandParameter(const QString& name)
 {
+    // The rule of LeParametroEmString: no name, no value (not whatever follows a "/=").
+    if (name.isEmpty())
+        return QString();
     const QString line = CommandLine::text();
     const QString marker = QLatin1Char('/') + name + QLatin1Char('=');
     const qsizetype at = line.indexOf(marker, 0, Qt::CaseInsensitive);

@@ -7,6 +7,8 @@
 
 #include <QProcess>
 
+#include <sys/stat.h>
+
 using namespace kalmor;
 using namespace kalmor::admin;
 using namespace kalmor::test;
@@ -162,6 +164,30 @@ private slots:
         QCOMPARE(db::sqlite::accountNames(db), QStringList{QStringLiteral("KALMOR")});
         QCOMPARE(kalmorDb({QStringLiteral("demo"), db}, {{QStringLiteral("KALMOR_DB_PASSWORD"), QStringLiteral("a")},
                                                         {QStringLiteral("KALMOR_USER_PASSWORD"), QStringLiteral("b")}}).exitCode, 1);
+    }
+
+    void demoFilesAreTheOwnersAlone()
+    {
+        // Guards against password hashes readable by every user of the machine: the demo
+        // database and the -wal and -shm files beside it are the owner's alone, whatever
+        // the creating shell's umask says.
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("demo.sqlite"));
+        const mode_t previous = umask(022);
+        const Run r = kalmorDb({QStringLiteral("demo"), db, QStringLiteral("--establishments"), QStringLiteral("5"),
+                                QStringLiteral("--obligations"), QStringLiteral("5")},
+                               {{QStringLiteral("KALMOR_DB_PASSWORD"), QStringLiteral("kalmor-demo")},
+                                {QStringLiteral("KALMOR_USER_PASSWORD"), QStringLiteral("Demo2026")}});
+        umask(previous);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        // The -wal and -shm files exist while a connection is open.
+        SqliteFile open(db);
+        open.exec(QStringLiteral("UPDATE COR_PESSOA SET MNEMONICO = MNEMONICO"));
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            struct stat info {};
+            QVERIFY2(stat(QFile::encodeName(db + suffix).constData(), &info) == 0, qPrintable(db + suffix));
+            QCOMPARE(info.st_mode & 0777, mode_t(0600));
+        }
     }
 };
 

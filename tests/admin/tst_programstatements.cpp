@@ -106,6 +106,12 @@ void TestProgramStatements::statements_data()
     row("user connection", "BEGIN TVK_CONECTA_USUARIO('DEMO','demo123', 'TARVIS', '', '', 'PC01');END;", "", "!20001");
     row("user connection refused", "BEGIN TVK_CONECTA_USUARIO('DEMO','errada', 'TARVIS', '', '', 'PC01');END;", "", "!20002");
     row("older user connection", "Begin TVK_CONECTA_USUARIO('DEMO','demo123', 'TARVIS'); End;", "", "!6550");
+    row("user connection, identifier longer than its column",
+        "BEGIN TVK_CONECTA_USUARIO('DEMO','demo123', 'TARVIS', '', :C9, 'PC01');END;",
+        "C9=" + QString(40000, u'x'), "!12899");
+    row("text longer than its column",
+        "Update cor_pessoa set mnemonico = :C8 where pfj_codigo = (select min(pfj_codigo) from cor_pessoa)",
+        "C8=" + QString(61, u'M'), "!12899");
     row("register session id", "Update tvk_conexao Set SessionId = :C0 Where ConexaoId = :N0", "C0=7;N0=1", "*");
     row("user's own account", "Select db_username, db_password from tvk_usuario where usu_codigo = 'DEMO'", "", "#1");
     row("unregister connection", "Delete from tvk_conexao Where ConexaoId = :N0", "N0=1", "*");

@@ -4,6 +4,7 @@
 // Needs $KALMOR_TEST_PG (a connection string of a role that creates databases and roles).
 
 #include "admin/DemoDatabase.h"
+#include "admin/SchemaInstaller.h"
 #include "admin/SuiteUsers.h"
 #include "db/Database.h"
 #include "db/Dynaset.h"
@@ -11,6 +12,7 @@
 #include "db/postgres/PostgresAdmin.h"
 #include "util/VbError.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -87,8 +89,11 @@ private slots:
 
     void cleanupTestCase()
     {
-        if (!m_name.isEmpty())
-            db::postgres::PostgresAdmin(server()).dropDatabase(m_name);
+        if (m_name.isEmpty())
+            return;
+        db::postgres::PostgresAdmin admin(server());
+        admin.dropDatabase(m_name);
+        admin.runScript(QStringLiteral("DROP ROLE IF EXISTS kalmor_scram_%1").arg(QCoreApplication::applicationPid()));
     }
 
     void demoDataEqualsTheFileDatabase()
@@ -234,6 +239,49 @@ private slots:
             "BEGIN TVK_CONECTA_USUARIO('GESTOR','Nova1234', 'TARVIS', '', '', 'PC01');END;")));
         QCOMPARE(database->LastServerErr(), 20001);
         QCOMPARE(value(*database, QStringLiteral("select count(*) from tvk_usuario_senha where usu_codigo = 'GESTOR'")), QStringLiteral("2"));
+    }
+
+    void valueShapedLikeAStoredFormIsAPassword()
+    {
+        // Guards against a password that begins like a stored hash being kept in the clear
+        // (as its own stored form): the hash of a one-letter password must not let the
+        // letter log in, and whatever was written is what logs in.
+        auto database = open();
+        const QString lookalike = value(*database, QStringLiteral("select 'BF.' || crypt('a', gen_salt('bf', 4)) from dual"));
+        database->DbExecuteSQL(QStringLiteral("Update tvk_usuario set senha ='%1', IND_SENHA_ATIVA= 'S'Where usu_codigo ='GESTOR'").arg(lookalike));
+        QVERIFY(value(*database, QStringLiteral("select senha from tvk_usuario where usu_codigo = 'GESTOR'")) != lookalike);
+        QVERIFY_THROWS_EXCEPTION(VbError, database->DbExecuteSQL(QStringLiteral(
+            "BEGIN TVK_CONECTA_USUARIO('GESTOR','a', 'TARVIS', '', '', 'PC01');END;")));
+        QCOMPARE(database->LastServerErr(), 20002);
+        QVERIFY_THROWS_EXCEPTION(VbError, database->DbExecuteSQL(QStringLiteral(
+            "BEGIN TVK_CONECTA_USUARIO('GESTOR','%1', 'TARVIS', '', '', 'PC01');END;").arg(lookalike)));
+        QCOMPARE(database->LastServerErr(), 20001);
+    }
+
+    void accountPasswordNeverReachesTheServerInTheClear()
+    {
+        // Guards against CREATE ROLE ... PASSWORD 'clear text', which the server writes to
+        // its log (and shows in pg_stat_activity): it must get the SCRAM verifier only.
+        const QString role = QStringLiteral("KALMOR_SCRAM_%1").arg(QCoreApplication::applicationPid());
+        const QString secret = QStringLiteral("Visivel-No-Log-4711");
+        const QString logged = db::postgres::PostgresAdmin::addressOf(server(), m_name, true)
+            + QStringLiteral("&options=-c%20log_statement%3Dall");
+        admin::addServerAccount(logged, role, secret);
+        admin::addServerAccount(logged, role, secret);   // the role exists: ALTER ROLE
+        db::postgres::PostgresAdmin admin(server());
+        QVERIFY(admin.value(QStringLiteral("select rolpassword from pg_authid where rolname = $1"), {role.toLower()})
+                    .startsWith(QStringLiteral("SCRAM-SHA-256$")));
+        db::Session session;
+        QVERIFY(session.OpenDatabase(m_address, role + u'/' + secret, 3));
+
+        const QString cluster = qEnvironmentVariable("KALMOR_TEST_PG_CLUSTER");
+        if (cluster.isEmpty())
+            QSKIP("the server's log is not at hand (KALMOR_TEST_PG_CLUSTER is not set)");
+        QFile log(cluster + QStringLiteral("/server.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray text = log.readAll();
+        QVERIFY2(text.contains(role.toLower().toUtf8()), "the statements were not logged");
+        QVERIFY(!text.contains(secret.toUtf8()));
     }
 
     void lockoutGuardIsPerSession()

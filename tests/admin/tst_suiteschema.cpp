@@ -243,6 +243,50 @@ private slots:
         QCOMPARE(passwordAsSent(fx->path, QStringLiteral("Nova2026")), scrambled);
     }
 
+    void valueShapedLikeAStoredFormIsAPassword()
+    {
+        // Guards against a value shaped like a stored hash being kept as it is: the hash of
+        // a one-letter password written through the change password statement must not let
+        // that letter log in (the policy checked the long text, not the letter).
+        fillSmallCompany();
+        SqliteFile f(fx->path);
+        const QString lookalike = db::sqlite::storedPasswordForm(QStringLiteral("a"));
+        f.exec(QStringLiteral("Update tvk_usuario set senha ='%1', IND_SENHA_ATIVA= 'S'Where usu_codigo ='ANA'").arg(lookalike));
+        QVERIFY(connect(f, QStringLiteral("ANA"), QStringLiteral("a")).startsWith(u"ORA-20002: "));
+        QVERIFY(connect(f, QStringLiteral("ANA"), lookalike).startsWith(u"ORA-20001: "));
+        const QString stored = f.scalar(QStringLiteral("SELECT SENHA FROM TVK_USUARIO WHERE USU_CODIGO = 'ANA'")).toString();
+        QVERIFY(stored != lookalike);
+        QVERIFY(db::sqlite::isStoredPasswordForm(stored));
+
+        // A write that leaves the column as it was is no new password.
+        f.exec(QStringLiteral("UPDATE TVK_USUARIO SET SENHA = SENHA, NOME = 'Ana Maria' WHERE USU_CODIGO = 'ANA'"));
+        QCOMPARE(f.scalar(QStringLiteral("SELECT SENHA FROM TVK_USUARIO WHERE USU_CODIGO = 'ANA'")).toString(), stored);
+        QVERIFY(connect(f, QStringLiteral("ANA"), lookalike).startsWith(u"ORA-20001: "));
+    }
+
+    void textsLongerThanTheirColumnAreRefused()
+    {
+        // Guards against SQLite keeping a text the server refuses: a connection identifier
+        // longer than its column would be registered here and refused there.
+        fillSmallCompany();
+        SqliteFile f(fx->path);
+        SqliteStatement s = f.prepare(QStringLiteral(
+            "SELECT TVK_CONECTA_USUARIO('ANA', 'Abc12345', 'TARVIS', '', ?1, 'ESTACAO01')"));
+        s.bind(1, QString(40000, u'x'));
+        QString reply;
+        try {
+            s.next();
+        } catch (const VbError& e) {
+            reply = e.description();
+        }
+        QVERIFY2(reply.startsWith(u"ORA-12899: value too large for column \"KALMOR\".\"TVK_CONEXAO\".\"IDENTIFICADOR\""),
+                 qPrintable(reply));
+        QCOMPARE(f.scalar(QStringLiteral("SELECT count(*) FROM TVK_CONEXAO")).toInt(), 0);
+        QVERIFY(errorOf(f, QStringLiteral("UPDATE COR_PESSOA SET MNEMONICO = '%1'").arg(QString(61, u'M')))
+                    .contains(u"LEN$COR_PESSOA$MNEMONICO"));
+        QCOMPARE(errorOf(f, QStringLiteral("UPDATE COR_PESSOA SET MNEMONICO = '%1'").arg(QString(60, u'M'))), QString());
+    }
+
     void serverPasswordCheck_data()
     {
         QTest::addColumn<QString>("password");

@@ -17,6 +17,7 @@ private slots:
     void statementErrors();
     void successClearsTheLastError_data();
     void successClearsTheLastError();
+    void zeroCharacterInABoundValue();
     void failedStatementsLeaveNoTransactionOpen();
     void openErrors();
 };
@@ -52,6 +53,10 @@ void TestErrors::statementErrors_data()
     QTest::newRow("unknown table in a block") << "Begin Insert Into nada (a) Values (1); commit; End;" << 6550 << "ORA-06550: line 1, column 7:" << -1;
     QTest::newRow("two statements in one call") << "select 1 from dual; delete from SALDO" << 911 << "ORA-00911: invalid character" << -1;
     QTest::newRow("bad date format") << "alter session set NLS_DATE_FORMAT = 'XX-YY'" << 1821 << "ORA-01821: date format not recognized" << -1;
+    // A zero character ends the text at the engines' interface: the statement would run cut.
+    QTest::newRow("zero character in a literal")
+        << QStringLiteral("select SIGLA from OBR_OBRIGACAO_FISCAL where SIGLA LIKE 'DC") + QChar(u'\0') + QStringLiteral("TF%'")
+        << 911 << "ORA-00911: invalid character" << 59;
 }
 
 void TestErrors::statementErrors()
@@ -128,6 +133,19 @@ void TestErrors::successClearsTheLastError()
     QCOMPARE(database->LastServerErr(), 0);
     QCOMPARE(database->LastServerErrText(), QString());
     QCOMPARE(database->LastServerErrPos(), 0);
+}
+
+void TestErrors::zeroCharacterInABoundValue()
+{
+    // Guards against a text value with a zero character that one engine stores cut short
+    // and the other refuses with an error of its own: refused alike, nothing written.
+    test::DbTestDatabase fixture;
+    auto database = fixture.open();
+    database->Parameters().Add(QStringLiteral("C1"), QStringLiteral("NOTA") + QChar(u'\0') + QStringLiteral("X"), 1);
+    QVERIFY_THROWS_EXCEPTION(VbError, database->DbExecuteSQL(QStringLiteral(
+        "insert into OBR_OBRIGACAO_FISCAL (ID, SIGLA) values (77, :C1)")));
+    QCOMPARE(database->LastServerErr(), 911);
+    QCOMPARE(test::DbTestDatabase::selectValue(*database, QStringLiteral("select count(*) from OBR_OBRIGACAO_FISCAL where ID = 77")).toInt(), 0);
 }
 
 void TestErrors::failedStatementsLeaveNoTransactionOpen()

@@ -6,6 +6,8 @@
 #include "DbTestDatabase.h"
 #include "TestPlaces.h"
 #include "db/DatabaseLocation.h"
+#include "db/sqlite/PasswordHash.h"
+#include "platform/PrivateProfile.h"
 #include "util/VbError.h"
 
 #include <QDir>
@@ -57,6 +59,8 @@ private slots:
     }
 
     void aliasesAndTheDemoDatabase();
+    void aliasWrittenByTheProgramIsFound();
+    void unknownAccountCostsAsMuchAsAKnownOne();
     void changedPasswordTakesEffect();
     void readOnlyFile_data();
     void readOnlyFile();
@@ -88,6 +92,36 @@ void TestFiles::aliasesAndTheDemoDatabase()
     QCOMPARE(openError(QStringLiteral("Demo")), 0);
     qunsetenv("KALMOR_DEMO_DATABASE");
     QVERIFY(db::DatabaseLocation::demoDatabasePath().endsWith(QLatin1String("/kalmor/demo.sqlite")));
+}
+
+void TestFiles::aliasWrittenByTheProgramIsFound()
+{
+    // Guards against the aliases file being read otherwise than the program writes INI
+    // files (Windows-1252): a folder named with "€" or "ç" must lead to the database.
+    test::TestPlaces places;
+    test::DbTestDatabase fixture;
+    const QString folder = QDir(places.profileFolder()).filePath(QStringLiteral("Preços €"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = QDir(folder).filePath(QStringLiteral("dados.sqlite"));
+    QVERIFY(QFile::copy(fixture.path(), path));
+    QVERIFY(PrivateProfile::writeText(db::DatabaseLocation::aliasesFileName(), QStringLiteral("Aliases"),
+                                      QStringLiteral("EURO"), QStringLiteral("sqlite:") + path));
+    QCOMPARE(openError(QStringLiteral("euro")), 0);
+}
+
+void TestFiles::unknownAccountCostsAsMuchAsAKnownOne()
+{
+    // Guards against a logon that refuses an unknown account without the password work a
+    // known one costs: the time of the answer would tell which accounts exist. The work
+    // is counted, not timed.
+    test::DbTestDatabase fixture;
+    const quint64 start = db::sqlite::hashIterationsDone();
+    QCOMPARE(openError(fixture.address(), QStringLiteral("kalmor/errada")), 1017);
+    const quint64 known = db::sqlite::hashIterationsDone() - start;
+    QCOMPARE(openError(fixture.address(), QStringLiteral("ninguem/errada")), 1017);
+    const quint64 unknown = db::sqlite::hashIterationsDone() - start - known;
+    QVERIFY(known > 0);
+    QCOMPARE(unknown, known);
 }
 
 void TestFiles::changedPasswordTakesEffect()

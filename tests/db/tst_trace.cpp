@@ -46,6 +46,36 @@ void TestTrace::passwordsAreMasked_data()
         << "select count(1) from TVK_CAD_DOMINIO_SENHA where instr('Nova123', dominio) > 0"
         << "select count(1) from TVK_CAD_DOMINIO_SENHA where instr('" + m + "', dominio) > 0";
     QTest::newRow("connect text") << "KALMOR/segredo@demo" << "KALMOR/" + m + "@demo";
+    QTest::newRow("insert with a column list")
+        << "INSERT INTO TVK_USUARIO (USU_CODIGO, SENHA) VALUES ('DEMO','pw')"
+        << "INSERT INTO TVK_USUARIO (USU_CODIGO, SENHA) VALUES ('DEMO','" + m + "')";
+    QTest::newRow("insert into the users without a column list")
+        << "insert into tvk_usuario values ('DEMO', 'Demo', 'pw')"
+        << "insert into tvk_usuario values ('" + m + "', '" + m + "', '" + m + "')";
+    QTest::newRow("named arguments")
+        << "BEGIN TVK_CONECTA_USUARIO(P_USUARIO => 'DEMO', P_SENHA => 'pw', P_SISTEMA => 'TARVIS'); END;"
+        << "BEGIN TVK_CONECTA_USUARIO(P_USUARIO => 'DEMO', P_SENHA => '" + m + "', P_SISTEMA => 'TARVIS'); END;";
+    QTest::newRow("function around the value")
+        << "update tvk_usuario set senha = upper('pw') where usu_codigo = 'DEMO'"
+        << "update tvk_usuario set senha = upper('" + m + "') where usu_codigo = 'DEMO'";
+    QTest::newRow("concatenated value")
+        << "update tvk_usuario set senha = 'p' || 'w' , ind_senha_ativa = 'S'"
+        << "update tvk_usuario set senha = '" + m + "' || '" + m + "' , ind_senha_ativa = 'S'";
+    QTest::newRow("value before the column")
+        << "select 1 from tvk_usuario where 'pw' = senha and usu_codigo = 'DEMO'"
+        << "select 1 from tvk_usuario where '" + m + "' = senha and usu_codigo = 'DEMO'";
+    QTest::newRow("role password") << "ALTER ROLE kalmor LOGIN PASSWORD 'pw'" << "ALTER ROLE kalmor LOGIN PASSWORD '" + m + "'";
+    QTest::newRow("identified by") << "alter user KALMOR identified by pw" << "alter user KALMOR identified by " + m;
+    QTest::newRow("quoted password identified by")
+        << "create user KALMOR identified by \"p w\"" << "create user KALMOR identified by \"" + m + "\"";
+    QTest::newRow("connect text with a slash in the password")
+        << "KALMOR/se/gredo@demo" << "KALMOR/" + m + "@demo";
+    QTest::newRow("comment and case do not hide it")
+        << "UPDATE TVK_USUARIO SET /* nova */ SENHA\n=\n'pw' WHERE USU_CODIGO = 'X'"
+        << "UPDATE TVK_USUARIO SET /* nova */ SENHA\n=\n'" + m + "' WHERE USU_CODIGO = 'X'";
+    QTest::newRow("flags beside the password stay")
+        << "update tvk_usuario set ind_senha_ativa = 'N', dh_inclusao = sysdate where usu_codigo = 'NOVATO'"
+        << "update tvk_usuario set ind_senha_ativa = 'N', dh_inclusao = sysdate where usu_codigo = 'NOVATO'";
     QTest::newRow("bound values hold nothing to mask")
         << "BEGIN TVK_CONECTA_USUARIO(:C1, :C2, 'TARVIS', '', '', 'PC01');END;"
         << "BEGIN TVK_CONECTA_USUARIO(:C1, :C2, 'TARVIS', '', '', 'PC01');END;";

@@ -8,7 +8,7 @@
 #include "ScriptedUserInterface.h"
 #include "TestPlaces.h"
 
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -175,8 +175,13 @@ private slots:
         QVERIFY(w->cmdOK->isDefault());
         QCOMPARE(w->cmdCancel->text(), QStringLiteral("Cancela"));
         QVERIFY(w->font().bold());
-        QVERIFY(QFontInfo(w->lstLOV->font()).fixedPitch());
-        QVERIFY(QFontInfo(w->lblHeading->font()).fixedPitch());
+        // Padded columns line up: every character of the list and its heading is as wide
+        // as every other, whatever fonts the machine has.
+        for (QWidget* text : {static_cast<QWidget*>(w->lstLOV), static_cast<QWidget*>(w->lblHeading)}) {
+            const QFontMetrics metrics(text->font());
+            QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('W')));
+            QCOMPARE(metrics.horizontalAdvance(QLatin1Char(' ')), metrics.horizontalAdvance(QLatin1Char('M')));
+        }
         QVERIFY(w->lblHeading->font().bold());
         QCOMPARE(Twips::fromPixels(w->size()), QSize(9795, 3405));
         QCOMPARE(w->zsSLItems->text(), QStringLiteral("2"));

@@ -9,6 +9,8 @@
 #include "ScriptedUserInterface.h"
 #include "TestPlaces.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -235,6 +237,35 @@ private slots:
             QVERIFY2(script.problem().isEmpty(), qPrintable(script.problem()));
         }
         QCOMPARE(shown, QString());
+    }
+
+    // Guards against control characters pasted with a criterion reaching the statement (a
+    // zero cuts it short at the engine): they are taken out, the user is told, and sees
+    // the criterion that will be searched before confirming it.
+    void pastedControlCharactersAreTakenOut()
+    {
+        QString condition;
+        QString entryShown;
+        bool stayedOpen = false;
+        (*m_ui)->answer(BoxAnswer::Ok);
+        Script script([&](frmlgAskQry& w) {
+            QGuiApplication::clipboard()->setText(QStringLiteral("SP") + QChar(u'\0') + QStringLiteral("0\t1\r\n"));
+            w.txtEntry->clear();
+            QTest::keyClick(w.txtEntry, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(w.txtEntry, Qt::Key_Return);
+            entryShown = w.txtEntry->text();
+            stayedOpen = w.isVisible();
+            QTest::keyClick(w.txtEntry, Qt::Key_Return);
+        });
+        QCOMPARE(lgAskCriterion(QStringLiteral("EST.EST_CODIGO"), QStringLiteral("Código Interno"), 20, false, condition),
+                 qint16(-1));
+        QVERIFY2(script.problem().isEmpty(), qPrintable(script.problem()));
+        QVERIFY(stayedOpen);
+        QCOMPARE(entryShown, QStringLiteral("SP01"));
+        QCOMPARE(condition, QStringLiteral("EST.EST_CODIGO LIKE 'SP01%'"));
+        QCOMPARE((*m_ui)->shown().size(), 1);
+        QCOMPARE((*m_ui)->last().box.title, QStringLiteral("Aviso"));
+        QVERIFY((*m_ui)->last().box.text.startsWith(QStringLiteral("O critério continha caracteres de controle")));
     }
 
     // Guards against a quote in the criterion breaking the pick list's statement or

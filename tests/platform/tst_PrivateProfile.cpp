@@ -174,6 +174,11 @@ void tst_PrivateProfile::refusedWritesLeaveTheFileAlone_data()
     QTest::newRow("section with bracket") << "Gen]eral" << "A" << "1";
     QTest::newRow("empty section") << " " << "A" << "1";
     QTest::newRow("empty key") << "General" << "" << "1";
+    // Windows-1252 has no code for these: written as "?", they would read back as another
+    // text, and a key as another key.
+    QTest::newRow("key outside the code page") << "General" << QStringLiteral("Ključ") << "1";
+    QTest::newRow("value outside the code page") << "General" << "A" << QStringLiteral("Привет ação");
+    QTest::newRow("section outside the code page") << QStringLiteral("Общий") << "A" << "1";
 }
 
 void tst_PrivateProfile::refusedWritesLeaveTheFileAlone()
@@ -188,13 +193,13 @@ void tst_PrivateProfile::refusedWritesLeaveTheFileAlone()
 
 void tst_PrivateProfile::unusualValuesComeBackAsTheFileHoldsThem()
 {
-    // Guards against a crash or a damaged file on very long, non-Latin or zero-character values.
+    // Guards against a crash or a damaged file on very long, accented or zero-character values.
     const QString longValue(40000, QLatin1Char('v'));
     QVERIFY(PrivateProfile::writeText(m_file, "Extra", "Long", longValue));
     QCOMPARE(PrivateProfile::readText(m_file, "Extra", "Long", {}), longValue.left(255));
     QCOMPARE(PrivateProfile::readText(m_file, "Extra", "Long", {}, 50000), longValue);
-    QVERIFY(PrivateProfile::writeText(m_file, "Extra", "Nome", QStringLiteral("Привет ação")));
-    QCOMPARE(PrivateProfile::readText(m_file, "Extra", "Nome", {}), QStringLiteral("?????? ação"));
+    QVERIFY(PrivateProfile::writeText(m_file, "Extra", QStringLiteral("Preço €"), QStringLiteral("ação “œ”")));
+    QCOMPARE(PrivateProfile::readText(m_file, "Extra", QStringLiteral("PREÇO €"), {}), QStringLiteral("ação “œ”"));
     QVERIFY(PrivateProfile::writeText(m_file, "Extra", "Zero", QString::fromUtf16(u"ab\0cd", 5)));
     QCOMPARE(PrivateProfile::readText(m_file, "Extra", "Zero", {}), QStringLiteral("ab"));
     QVERIFY(readAll(m_file).startsWith(kFixture));

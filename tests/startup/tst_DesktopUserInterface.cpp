@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 using namespace kalmor;
 
@@ -21,21 +22,24 @@ Q_DECLARE_METATYPE(kalmor::BoxAnswer)
 namespace {
 
 // Runs `act` on the modal window once it is open; a window the keys did not close is
-// closed afterwards so that a failing test cannot hang, and reported through stillOpen.
-void whenModal(std::function<void(QWidget*)> act, bool* stillOpen = nullptr)
+// closed afterwards so that a failing test cannot hang. The returned flag tells whether
+// that happened; it is shared with the check, which may run after the test has returned
+// (when the keys closed the window, the modal loop ends before the check's turn comes).
+std::shared_ptr<bool> whenModal(std::function<void(QWidget*)> act)
 {
+    auto stillOpen = std::make_shared<bool>(false);
     QTimer::singleShot(0, [act = std::move(act), stillOpen] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal)
             return;
         act(modal);
         QTimer::singleShot(0, [modal = QPointer<QWidget>(modal), stillOpen] {
-            if (stillOpen)
-                *stillOpen = modal && modal->isVisible();
+            *stillOpen = modal && modal->isVisible();
             if (auto* dialog = qobject_cast<QDialog*>(modal.data()); dialog && dialog->isVisible())
                 dialog->done(QDialog::Rejected);
         });
     });
+    return stillOpen;
 }
 
 void press(QWidget* window, Qt::Key key)
@@ -83,13 +87,10 @@ private slots:
         QFETCH(BoxAnswer, answer);
 
         DesktopUserInterface ui;
-        bool stillOpen = false;
-        whenModal(
-            [&](QWidget* box) {
-                for (int key : keys)
-                    press(box, Qt::Key(key));
-            },
-            &stillOpen);
+        const std::shared_ptr<bool> stillOpen = whenModal([&](QWidget* box) {
+            for (int key : keys)
+                press(box, Qt::Key(key));
+        });
         BoxRequest request;
         request.text = QStringLiteral("Deseja gravar?");
         request.title = QStringLiteral("Pergunta");
@@ -97,7 +98,7 @@ private slots:
         request.buttons = buttons;
         request.defaultButton = defaultButton;
         QCOMPARE(ui.showBox(request), answer);
-        QVERIFY(!stillOpen);
+        QVERIFY(!*stillOpen);
     }
 
     // Guards against a message text being read as markup (texts carry "<p>"), and

@@ -89,6 +89,7 @@ private slots:
     void logThatCannotBeOpenedIsReported();
     void windowWithoutSessionOpensAndReleasesOne();
     void unloadingMainWindowEndsOnlyWhenLaunchedFromMenu();
+    void registrationTheServerCannotStoreIsReported();
 
 private:
     std::unique_ptr<StartupFixture> f;
@@ -601,6 +602,21 @@ void tst_Startup::unloadingMainWindowEndsOnlyWhenLaunchedFromMenu()
     }
     QVERIFY(unwound);
     QVERIFY(!OraDatabase());
+}
+
+void tst_Startup::registrationTheServerCannotStoreIsReported()
+{
+    // Guards against a suite user's registration that the server refuses for a value of
+    // the command line (an identifier longer than its column) going by without a word:
+    // the run would go on unregistered and nobody would know why.
+    const qint64 before = f->connections();
+    (*ui)->acknowledge();
+    QVERIFY(f->startUp(kGuardOk + QStringLiteral(" /ID=") + QString(40000, u'x') + QLatin1Char(' ') + kDemoAccount
+                       + QLatin1Char(' ') + kDemoUser));
+    QCOMPARE(describe((*ui)->shown()), QStringList{QStringLiteral("server error|12899")});
+    QCOMPARE((*ui)->last().serverError.routine, QStringLiteral("CreateTvkSession"));
+    QCOMPARE(f->connections(), before);
+    QVERIFY(!ConnectedByProcedure());
 }
 
 QTEST_MAIN(tst_Startup)

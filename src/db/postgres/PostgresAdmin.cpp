@@ -104,8 +104,16 @@ void PostgresAdmin::dropDatabase(const QString& name)
 void PostgresAdmin::ensureRole(const QString& name, const QString& password)
 {
     const QString role = name.toLower();
-    // The password travels as a literal escaped by libpq (CREATE ROLE takes no parameters).
-    const QByteArray utf8 = password.toUtf8();
+    // The server gets the SCRAM verifier, never the password: a statement can end up in
+    // the server's log and in pg_stat_activity. The verifier travels as a literal escaped
+    // by libpq (CREATE ROLE takes no parameters).
+    const QByteArray roleUtf8 = role.toUtf8();
+    char* verifier = PQencryptPasswordConn(m_conn, password.toUtf8().constData(), roleUtf8.constData(),
+                                           "scram-sha-256");
+    if (!verifier)
+        failWith(m_conn, nullptr);
+    const QByteArray utf8(verifier);
+    PQfreemem(verifier);
     char* literal = PQescapeLiteral(m_conn, utf8.constData(), size_t(utf8.size()));
     if (!literal)
         failWith(m_conn, nullptr);

@@ -117,10 +117,11 @@ ServerError mapPostgresError(PGresult* result, bool dml, const QString& verb,
         error = ServerError::oracle(1031, QStringLiteral("insufficient privileges"));
     } else if (state == QLatin1String("22P02")) {
         error = ServerError::oracle(1722, QStringLiteral("invalid number"));
+    } else if (state == QLatin1String("22001")) {
+        // Before the 2200x date errors below, which would take it for one of theirs.
+        error = ServerError::oracle(12899, QStringLiteral("value too large for column"));
     } else if (state.startsWith(QLatin1String("2200")) || state == QLatin1String("22008")) {
         error = ServerError::oracle(1861, QStringLiteral("literal does not match format string"));
-    } else if (state == QLatin1String("22001")) {
-        error = ServerError::oracle(12899, QStringLiteral("value too large for column"));
     } else if (state == QLatin1String("22003")) {
         error = ServerError::oracle(1438, QStringLiteral("value larger than specified precision allowed for this column"));
     } else if (state == QLatin1String("22012")) {

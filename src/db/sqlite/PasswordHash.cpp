@@ -6,11 +6,18 @@
 
 namespace kalmor::db::sqlite {
 
+namespace {
+thread_local quint64 t_iterationsDone = 0;
+}
+
 QByteArray passwordHash(const QString& password, const QByteArray& salt, int iterations)
 {
+    t_iterationsDone += quint64(qMax(iterations, 0));
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
                                               iterations, 32);
 }
+
+quint64 hashIterationsDone() { return t_iterationsDone; }
 
 QByteArray newSalt()
 {

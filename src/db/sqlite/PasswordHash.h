@@ -7,6 +7,10 @@
 namespace kalmor::db::sqlite {
 
 QByteArray passwordHash(const QString& password, const QByteArray& salt, int iterations);
+// The iterations hashed so far by the calling thread. A logon costs the same whether or
+// not the account exists (else the time of a refusal tells which accounts exist); tests
+// compare this count instead of times.
+quint64 hashIterationsDone();
 QByteArray newSalt();
 // Compares without stopping at the first difference.
 bool sameHash(const QByteArray& a, const QByteArray& b);

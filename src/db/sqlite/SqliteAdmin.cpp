@@ -4,6 +4,7 @@
 #include "db/sqlite/PasswordHash.h"
 #include "util/VbError.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -101,6 +102,13 @@ void createDatabaseFile(const QString& path)
 {
     if (QFileInfo::exists(path))
         fail(QStringLiteral("The database file exists already: %1").arg(path));
+    // The file holds password hashes: readable by its owner alone from the first byte on.
+    // SQLite gives its -wal and -shm files the mode of the database file.
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
+            fail(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
+    }
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     Handle db(raw);

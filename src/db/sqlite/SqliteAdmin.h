@@ -39,8 +39,9 @@ namespace kalmor::db::sqlite {
 
 inline constexpr int kDefaultPasswordIterations = 120000;
 
-// Creates an empty database file with ORA_ACCOUNTS and ORA_SEQUENCES. Throws VbError 440
-// when the file exists already or cannot be created.
+// Creates an empty database file with ORA_ACCOUNTS and ORA_SEQUENCES, readable and
+// writable by its owner alone (mode 600, as its -wal and -shm files then are). Throws
+// VbError 440 when the file exists already or cannot be created.
 void createDatabaseFile(const QString& path);
 
 // Adds an account (user name stored in upper case). Throws VbError 440 when the user

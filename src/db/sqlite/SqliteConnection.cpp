@@ -2,6 +2,7 @@
 
 #include "db/OracleDates.h"
 #include "db/sqlite/PasswordHash.h"
+#include "db/sqlite/SqliteAdmin.h"
 #include "db/sqlite/SuiteProcedures.h"
 
 #include <QCoreApplication>
@@ -185,9 +186,15 @@ void SqliteConnection::authenticate(const QString& user, const QString& password
             error.addLine(QStringLiteral("SQLite: %1").arg(why));
         throw EngineFailure{error};
     };
+    // An unknown account reads a stand-in row that costs as much to check as the dearest
+    // account of the file, so that a refusal takes as long whether or not the account
+    // exists (one statement either way).
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(m_db, "SELECT SALT, HASH, ITERATIONS FROM ORA_ACCOUNTS WHERE USERNAME = ?1", -1, &raw,
-                           nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(m_db,
+                           "SELECT SALT, HASH, ITERATIONS, 1 FROM ORA_ACCOUNTS WHERE USERNAME = ?1"
+                           " UNION ALL SELECT NULL, NULL, max(ITERATIONS), 0 FROM ORA_ACCOUNTS"
+                           " ORDER BY 4 DESC LIMIT 1",
+                           -1, &raw, nullptr) != SQLITE_OK) {
         sqlite3_finalize(raw);
         refuse(QStringLiteral("this database holds no accounts"));
     }
@@ -199,9 +206,16 @@ void SqliteConnection::authenticate(const QString& user, const QString& password
         fail(sqlite3_extended_errcode(m_db), QString(), false, false);
     if (rc != SQLITE_ROW || password.isEmpty())
         refuse(QString());
+    const bool known = sqlite3_column_int(raw, 3) != 0;
+    const int iterations = sqlite3_column_type(raw, 2) == SQLITE_NULL ? kDefaultPasswordIterations
+                                                                       : sqlite3_column_int(raw, 2);
+    if (!known) {
+        static const QByteArray standInSalt = newSalt();
+        (void)passwordHash(password, standInSalt, iterations);
+        refuse(QString());
+    }
     const QByteArray salt(static_cast<const char*>(sqlite3_column_blob(raw, 0)), sqlite3_column_bytes(raw, 0));
     const QByteArray hash(static_cast<const char*>(sqlite3_column_blob(raw, 1)), sqlite3_column_bytes(raw, 1));
-    const int iterations = sqlite3_column_int(raw, 2);
     if (iterations < 1 || !sameHash(passwordHash(password, salt, iterations), hash))
         refuse(QString());
 }

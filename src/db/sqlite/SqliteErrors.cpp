@@ -101,10 +101,18 @@ ServerError mapSqliteError(sqlite3* db, int rc, const QString& message, int offs
                                                        column.section(QLatin1Char('.'), 1).toUpper()));
             break;
         }
-        case SQLITE_CONSTRAINT_CHECK:
-            error = ServerError::oracle(2290, QStringLiteral("check constraint (%1.%2) violated")
-                                                  .arg(kOwner, afterColon(message).toUpper()));
+        case SQLITE_CONSTRAINT_CHECK: {
+            // SQLite keeps no declared text length: the schema checks each one with a
+            // constraint named LEN$TABLE$COLUMN, reported as Oracle reports the length.
+            const QString name = afterColon(message).toUpper();
+            const QStringList lengthCheck = name.split(QLatin1Char('$'));
+            if (lengthCheck.size() == 3 && lengthCheck[0] == QLatin1String("LEN"))
+                error = ServerError::oracle(12899, QStringLiteral("value too large for column \"%1\".\"%2\".\"%3\"")
+                                                       .arg(kOwner, lengthCheck[1], lengthCheck[2]));
+            else
+                error = ServerError::oracle(2290, QStringLiteral("check constraint (%1.%2) violated").arg(kOwner, name));
             break;
+        }
         case SQLITE_CONSTRAINT_FOREIGNKEY:
             error = deleting ? ServerError::oracle(2292, QStringLiteral("integrity constraint (%1.SYS_FK) violated - child record found").arg(kOwner))
                              : ServerError::oracle(2291, QStringLiteral("integrity constraint (%1.SYS_FK) violated - parent key not found").arg(kOwner));

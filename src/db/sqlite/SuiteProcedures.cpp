@@ -1,5 +1,7 @@
 #include "db/sqlite/SuiteProcedures.h"
 
+#include "db/sqlite/SqliteConnection.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
@@ -24,10 +26,22 @@ namespace {
 struct ConnectionState {
     long long sessionId = 0;
     bool userGuardOn = true;
+    // The stored form TVK_HASH_SENHA made last on this connection: the one value shaped
+    // like a stored form that the schema's triggers let through unhashed (their own
+    // write of it). Any other value written to SENHA is a password and is hashed, also
+    // one that merely looks like a stored form.
+    QString lastStoredForm;
 };
 
 std::mutex g_statesMutex;
-std::map<sqlite3*, ConnectionState*> g_states;
+
+// Never destroyed: a connection still open when the process ends (a database object held
+// by a static) is closed by the exit handlers, and its state must still be found then.
+std::map<sqlite3*, ConnectionState*>& statesByConnection()
+{
+    static auto* states = new std::map<sqlite3*, ConnectionState*>;
+    return *states;
+}
 
 ConnectionState* stateOf(sqlite3_context* ctx)
 {
@@ -41,9 +55,10 @@ void destroyState(void* p)
     auto* state = static_cast<ConnectionState*>(p);
     {
         std::lock_guard lock(g_statesMutex);
-        for (auto it = g_states.begin(); it != g_states.end(); ++it) {
+        auto& states = statesByConnection();
+        for (auto it = states.begin(); it != states.end(); ++it) {
             if (it->second == state) {
-                g_states.erase(it);
+                states.erase(it);
                 break;
             }
         }
@@ -81,6 +96,7 @@ using Connection = std::unique_ptr<sqlite3, ConnectionDeleter>;
 // A failure of the SQL the procedures run themselves (not an answer of the procedure).
 struct SqlFailure {
     QString message;
+    int code = SQLITE_ERROR;   // extended result code
 };
 
 Statement prepare(sqlite3* db, const char* sql)
@@ -111,7 +127,7 @@ bool step(sqlite3* db, sqlite3_stmt* stmt)
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    throw SqlFailure{QString::fromUtf8(sqlite3_errmsg(db))};
+    throw SqlFailure{QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db)};
 }
 
 QString columnText(sqlite3_stmt* stmt, int column)
@@ -335,7 +351,13 @@ void conectaUsuario(sqlite3_context* ctx, int, sqlite3_value** argv)
                        .arg(request.sessionId)
                        .arg(id));
     } catch (const SqlFailure& f) {
-        raise(ctx, QStringLiteral("ORA-20009: Erro ao registrar a conexão do usuário: %1").arg(f.message));
+        // A value longer than its column (an identifier from the command line) fails the
+        // call as the server fails it, not as an answer of the procedure.
+        const ServerError mapped = mapSqliteError(db, f.code, f.message, 0, false, false, false);
+        if (mapped.number == 12899)
+            raise(ctx, mapped.text);
+        else
+            raise(ctx, QStringLiteral("ORA-20009: Erro ao registrar a conexão do usuário: %1").arg(f.message));
     }
 }
 
@@ -421,21 +443,31 @@ void hashSenha(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_null(ctx);
         return;
     }
-    const QByteArray utf8 = storedPasswordForm(textArg(argv[0])).toUtf8();
+    const QString stored = storedPasswordForm(textArg(argv[0]));
+    stateOf(ctx)->lastStoredForm = stored;
+    const QByteArray utf8 = stored.toUtf8();
     sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
+// Whether the value is the stored form this connection's TVK_HASH_SENHA has just made.
 void senhaEHash(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    sqlite3_result_int(ctx, isStoredPasswordForm(textArg(argv[0])) ? 1 : 0);
+    ConnectionState* state = stateOf(ctx);
+    // The triggers write the stored form as it was made, or without its scramble mark for
+    // a directory user.
+    const QString& made = state->lastStoredForm;
+    const QString value = textArg(argv[0]);
+    const QString mark = QStringLiteral(".") + QChar(kScrambleEscape);
+    const bool own = !made.isEmpty() && (value == made || (made.endsWith(mark) && value == made.chopped(2)));
+    if (own)
+        state->lastStoredForm.clear();
+    sqlite3_result_int(ctx, own ? 1 : 0);
 }
 
 } // namespace
 
 QString storedPasswordForm(const QString& password)
 {
-    if (isStoredPasswordForm(password))
-        return password;
     QByteArray salt(kSaltBytes, '\0');
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), kSaltBytes / 4);
     const QByteArray hash = pbkdf2(password.toUtf8(), salt, kIterations);
@@ -491,15 +523,16 @@ int registerSuiteProcedures(sqlite3* connection)
         first = false;
     }
     std::lock_guard lock(g_statesMutex);
-    g_states[connection] = state;
+    statesByConnection()[connection] = state;
     return SQLITE_OK;
 }
 
 void setSessionId(sqlite3* connection, long long sessionId)
 {
     std::lock_guard lock(g_statesMutex);
-    auto it = g_states.find(connection);
-    if (it != g_states.end())
+    auto& states = statesByConnection();
+    auto it = states.find(connection);
+    if (it != states.end())
         it->second->sessionId = sessionId;
 }
 

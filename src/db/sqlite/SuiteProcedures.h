@@ -41,8 +41,11 @@
 //   TVK_USUARIO_PKG_DISABLE(), TVK_USUARIO_PKG_ENABLE() -> switch off / on, for this
 //       connection only, the guard that refuses changes of TVK_USUARIO.ATIVO_FLAG and
 //       NUM_TENTATIVA_ERRADA_LOGIN (ORA-20010). On at every new connection.
-//   Used by the schema's triggers: TVK_USUARIO_PKG_GUARDA_ATIVA(), TVK_HASH_SENHA(text),
-//       TVK_SENHA_E_HASH(text).
+//   Used by the schema's triggers: TVK_USUARIO_PKG_GUARDA_ATIVA(), TVK_HASH_SENHA(text)
+//       (the stored form of a password), TVK_SENHA_E_HASH(text) (whether the text is the
+//       stored form TVK_HASH_SENHA has just made on this connection: the triggers' own
+//       write, which they must not hash again; a value written by anyone else is hashed,
+//       even one shaped like a stored form).
 //
 // Session id: the engine gives each connection the number it answers for
 // userenv('sessionid') and tells the procedures with setSessionId(), right after
@@ -61,8 +64,8 @@ int registerSuiteProcedures(sqlite3* connection);
 void setSessionId(sqlite3* connection, long long sessionId);
 
 // The stored form of a password: a salted, slow hash that keeps the mark of a scrambled
-// text, so that a client can still tell whether the suite keeps passwords scrambled. A
-// value that already is a stored form is returned unchanged.
+// text, so that a client can still tell whether the suite keeps passwords scrambled.
+// Every text is a password here, a text shaped like a stored form included.
 QString storedPasswordForm(const QString& password);
 // Whether `offered` is the password whose stored form is `stored`.
 bool passwordMatches(const QString& offered, const QString& stored);
