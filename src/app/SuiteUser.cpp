@@ -100,15 +100,16 @@ bool isDirectoryUser(const QString& code)
 // The procedure refuses a user through its own application errors, and start-up goes on
 // without a word, as the suite has it. A call the server could not run at all (a value
 // from the command line longer than its column) is no such answer: it is reported, or the
-// run would go on unregistered and nobody would know why.
-void reportFailedRegistration()
+// run would go on unregistered and nobody would know why. True when it reported one.
+bool reportFailedRegistration()
 {
     const ServerErrorDetails error = ldLastServerError();
     const bool procedureAnswer = error.number >= 20000 && error.number <= 20999;
     if (error.number == 0 || procedureAnswer || error.number == kBlockDidNotCompile)
-        return;
+        return false;
     lgServerError(QStringLiteral("OO4O.BAS"), QStringLiteral("CreateTvkSession"), error.number, error.text,
                   session().SqlText, error.position);
+    return true;
 }
 
 LoginWindowRunner& loginRunner()
@@ -314,9 +315,13 @@ void CreateTvkSession()
         QString reply;
         if (!ConectaUsuario(s.SessionUser.Code, s.SessionUser.Password, systemCode, menuCode,
                             identifier, &reply)) {
-            // A failure that is not the procedure's answer is reported first; going on
-            // would leave the program running as a user nobody checked.
-            reportFailedRegistration();
+            // Going on would leave the program running as a user nobody checked. A call the
+            // server could not run is no refusal: the login window would meet the same
+            // failure (the command line's values go with every attempt), so the program ends.
+            if (reportFailedRegistration()) {
+                CloseSession();
+                EndProgram(1);
+            }
             ShowLoginWindow({true, reply});
             WriteConfig(QStringLiteral("Username"), s.SessionUser.Code);
             return;

@@ -608,15 +608,18 @@ void tst_Startup::registrationTheServerCannotStoreIsReported()
 {
     // Guards against a suite user's registration that the server refuses for a value of
     // the command line (an identifier longer than its column) going by without a word:
-    // the run would go on unregistered and nobody would know why.
+    // the run would go on unregistered and nobody would know why, or as a user nobody
+    // checked. The program says why and ends.
     const qint64 before = f->connections();
     (*ui)->acknowledge();
-    QVERIFY(f->startUp(kGuardOk + QStringLiteral(" /ID=") + QString(40000, u'x') + QLatin1Char(' ') + kDemoAccount
+    QVERIFY(!f->startUp(kGuardOk + QStringLiteral(" /ID=") + QString(40000, u'x') + QLatin1Char(' ') + kDemoAccount
                        + QLatin1Char(' ') + kDemoUser));
     QCOMPARE(describe((*ui)->shown()), QStringList{QStringLiteral("server error|12899")});
     QCOMPARE((*ui)->last().serverError.routine, QStringLiteral("CreateTvkSession"));
     QCOMPARE(f->connections(), before);
     QVERIFY(!ConnectedByProcedure());
+    QVERIFY(programHasEnded());
+    QVERIFY(!OraDatabase());
 }
 
 QTEST_MAIN(tst_Startup)
