@@ -17,6 +17,7 @@ run also checks that those controls carry one.
 usage: main_job.py PROGRAM ADMIN_COMMAND
 """
 
+import contextlib
 import datetime
 import os
 import sqlite3
@@ -164,15 +165,52 @@ def options_and_notes(app, main_window, home, check):
     click(find(about, pyatspi.ROLE_RADIO_BUTTON, "Anotações"))
     check.equal("unnamed controls in 'Sobre KALMOR'", unnamed_controls(about), [])
     focus(find(about, pyatspi.ROLE_TEXT, "Descrição curta ( Max 40 caracteres)"))
-    type_keys("Nota de aceitação")
+    # Plain letters: X input types letters outside the keyboard map by remapping a key for
+    # each, which can race with the program under load (the accents of the file are the
+    # in-process test's).
+    note = "Nota de aceite 42"
+    type_keys(note)
     press(find(about, pyatspi.ROLE_PUSH_BUTTON, "Gravar"))
     notes = os.path.join(home, "BUGS.TXT")
-    wait_for("the note in BUGS.TXT", lambda: os.path.exists(notes) and "Nota de aceitação" in open(notes, encoding="cp1252").read())
-    with open(notes, "rb") as f:
-        record = f.read()
-    check.equal("note record", record.endswith('"KALMOR","Nota de aceitação","",""\r\n'.encode("cp1252")), True)
+    record = f'"KALMOR","{note}","",""\r\n'.encode("cp1252")
+
+    def saved():
+        with open(notes, "rb") as f:
+            return f.read()
+    try:
+        wait_for("the note in BUGS.TXT", lambda: os.path.exists(notes) and saved().endswith(record))
+    except DesktopError:
+        pass
+    check.equal("note record", os.path.exists(notes) and saved().endswith(record), True)
+    if os.path.exists(notes) and not saved().endswith(record):
+        print(f"    BUGS.TXT holds {saved()!r}")
     press(find(about, pyatspi.ROLE_PUSH_BUTTON, "Sair"))
     wait_for("the about window to close", lambda: "Sobre KALMOR" not in window_titles(app))
+
+
+@contextlib.contextmanager
+def program_run(scenario, check, program, home, database, **start):
+    """One start of the program for a scenario: what cannot be driven is recorded as the
+    scenario's failure, with the windows then open and the program's own output; the program
+    never outlives the scenario."""
+    output = os.path.join(home, scenario.replace(" ", "-") + ".out")
+    with open(output, "w") as log:
+        process = start_program(program, home, database, log, **start)
+        try:
+            yield process
+        except DesktopError as error:
+            check.failures.append(f"{scenario}: {error}")
+            try:
+                for w in top_windows(application("KALMOR", 1)):
+                    print(f"window {w.name!r} shows: {[label.name for label in _labels(w)]}", flush=True)
+            except DesktopError:
+                pass
+            with open(output) as out:
+                print(f"program output ({scenario}):\n" + out.read().strip(), flush=True)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
 
 
 def log_that_cannot_be_written(program, home, database, check):
@@ -180,54 +218,39 @@ def log_that_cannot_be_written(program, home, database, check):
     stop window and the program ends in order, never aborting."""
     blocker = os.path.join(home, "not-a-folder")
     open(blocker, "w").close()
-    with open(os.path.join(home, "log-failure.out"), "w") as log:
-        process = start_program(program, home, database, log, os.path.join(blocker, "kalmor"), ["/LOG=S"])
-        try:
-            app = application("KALMOR", 90)
-            stop = window(app, "Parada do Sistema")
-            press(find(stop, pyatspi.ROLE_PUSH_BUTTON, "Fecha"))
-            process.wait(30)
-            check.equal("exit status after a log that cannot be written", process.returncode, 1)
-        except DesktopError as error:
-            check.failures.append(f"log that cannot be written: {error}")
-        finally:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
+    with program_run("log that cannot be written", check, program, home, database,
+                     program_folder=os.path.join(blocker, "kalmor"), extra=["/LOG=S"]) as process:
+        app = application("KALMOR", 90)
+        stop = window(app, "Parada do Sistema")
+        press(find(stop, pyatspi.ROLE_PUSH_BUTTON, "Fecha"))
+        process.wait(30)
+        check.equal("exit status after a log that cannot be written", process.returncode, 1)
 
 
 def login_through_the_login_window(program, home, database, check):
     """Without /I= the suite user logs in through the login window: code, password, Enter;
     the day's notice, Enter; then the program goes on to the main window."""
-    with open(os.path.join(home, "login.out"), "w") as log:
-        process = start_program(program, home, database, log, suite_user=False)
-        try:
-            app = application("KALMOR", 90)
-            login = window(app, LOGIN_TITLE)
-            check.equal("unnamed controls in the login window", unnamed_controls(login), [])
-            focus(find(login, pyatspi.ROLE_TEXT, "Código"))
-            type_keys("GESTOR")
-            focus(find(login, pyatspi.ROLE_PASSWORD_TEXT, "Senha"))
-            type_keys(USER_PASSWORD)
-            key("Return")
-            notice = find(login, pyatspi.ROLE_TEXT, "Aviso", timeout=30.0)
-            check.equal("the day's notice shown", text_of(notice).startswith("Ambiente de demonstração"), True)
-            key("Return")
-            ask = window(app, EST_CRITERION)
-            press(find(ask, pyatspi.ROLE_PUSH_BUTTON, "Cancela"))
-            main_window = window(app, MAIN_TITLE)
-            with sqlite3.connect(database) as db:
-                logged = db.execute("SELECT count(*) FROM TVK_CONEXAO WHERE USU_CODIGO = 'GESTOR'").fetchone()[0]
-            check.equal("connection registered for the user of the login window", logged, 1)
-            menu(main_window, "Arquivo", "Sair")
-            process.wait(30)
-            check.equal("exit status after the login window", process.returncode, 0)
-        except DesktopError as error:
-            check.failures.append(f"login window: {error}")
-        finally:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
+    with program_run("login window", check, program, home, database, suite_user=False) as process:
+        app = application("KALMOR", 90)
+        login = window(app, LOGIN_TITLE)
+        check.equal("unnamed controls in the login window", unnamed_controls(login), [])
+        focus(find(login, pyatspi.ROLE_TEXT, "Código"))
+        type_keys("GESTOR")
+        focus(find(login, pyatspi.ROLE_PASSWORD_TEXT, "Senha"))
+        type_keys(USER_PASSWORD)
+        key("Return")
+        notice = find(login, pyatspi.ROLE_TEXT, "Aviso", timeout=30.0)
+        check.equal("the day's notice shown", text_of(notice).startswith("Ambiente de demonstração"), True)
+        key("Return")
+        ask = window(app, EST_CRITERION)
+        press(find(ask, pyatspi.ROLE_PUSH_BUTTON, "Cancela"))
+        main_window = window(app, MAIN_TITLE)
+        with sqlite3.connect(database) as db:
+            logged = db.execute("SELECT count(*) FROM TVK_CONEXAO WHERE USU_CODIGO = 'GESTOR'").fetchone()[0]
+        check.equal("connection registered for the user of the login window", logged, 1)
+        menu(main_window, "Arquivo", "Sair")
+        process.wait(30)
+        check.equal("exit status after the login window", process.returncode, 0)
 
 
 def main():
@@ -240,10 +263,7 @@ def main():
         typed_code, picked_code = free[0], free[1]
         log_that_cannot_be_written(program, home, database, check)
         login_through_the_login_window(program, home, database, check)
-        log = open(os.path.join(home, "program.out"), "w")
-        process = start_program(program, home, database, log)
-        app = None
-        try:
+        with program_run("main job", check, program, home, database) as process:
             app = application("KALMOR", 90)
             # The first activation asks at once for an establishment.
             criterion_then_pick(app, check, EST_CRITERION, EST_LIST, est[:2] + "%", est)
@@ -296,20 +316,6 @@ def main():
             key("alt+F4")
             process.wait(30)
             check.equal("exit status", process.returncode, 0)
-        except DesktopError as error:
-            check.failures.append(str(error))
-            if app is not None:
-                for w in top_windows(app):
-                    print(f"window {w.name!r} shows: {[label.name for label in _labels(w)]}", flush=True)
-        finally:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
-            log.close()
-            with open(os.path.join(home, "program.out")) as out:
-                output = out.read().strip()
-            if output:
-                print("program output:\n" + output)
     if check.failures:
         print("FAILED:\n  " + "\n  ".join(check.failures))
         return 1
