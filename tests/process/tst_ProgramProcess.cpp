@@ -2,6 +2,8 @@
 // it: the passwords of its command line are gone from /proc/PID/cmdline (what ps shows)
 // soon after it starts, and it makes no core file (which would hold them too).
 
+#include "admin/DemoDatabase.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -34,11 +36,21 @@ private slots:
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
         environment.insert(QStringLiteral("KALMOR_PROGRAM_DIR"), home.path());
         environment.insert(QStringLiteral("KALMOR_PROFILE_DIR"), home.path());
+        // A small demo database: the program starts for real and waits in the criterion
+        // window of its main window (where no person sees the windows, its own windows still
+        // wait; only message boxes would end it).
+        kalmor::admin::DemoSetup demo;
+        demo.path = home.filePath(QStringLiteral("demo.sqlite"));
+        demo.size.establishments = 2;
+        demo.size.obligations = 2;
+        demo.accountPassword = QStringLiteral("Conta-Secreta-1");
+        demo.userPassword = QStringLiteral("Usuario-Secreto-2");
+        kalmor::admin::createDemoDatabase(demo);
+        environment.insert(QStringLiteral("KALMOR_DEMO_DATABASE"), demo.path);
         QProcess program;
         program.setProcessEnvironment(environment);
-        // The database alias is unknown: the program shows why and waits for the user.
         program.start(QStringLiteral(KALMOR_PROGRAM),
-                      {QStringLiteral("/SEG=SSSSS99"), QStringLiteral("/U=KALMOR/Conta-Secreta-1@NAO_EXISTE"),
+                      {QStringLiteral("/SEG=SSSSS99"), QStringLiteral("/U=KALMOR/Conta-Secreta-1@demo"),
                        QStringLiteral("/I=DEMO/Usuario-Secreto-2@0")});
         QVERIFY(program.waitForStarted());
         const QString proc = QStringLiteral("/proc/%1/").arg(program.processId());
@@ -56,7 +68,7 @@ private slots:
         QVERIFY2(program.state() == QProcess::Running, program.readAllStandardError().constData());
         QVERIFY2(!commandLine.contains("Secret"), commandLine.replace('\0', ' ').constData());
         // Which account and database the program uses may still show.
-        QVERIFY(commandLine.contains("/U=KALMOR/@NAO_EXISTE"));
+        QVERIFY(commandLine.contains("/U=KALMOR/@demo"));
 
         QFile limits(proc + QStringLiteral("limits"));
         QVERIFY(limits.open(QIODevice::ReadOnly));
