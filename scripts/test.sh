@@ -8,8 +8,9 @@
 #   scripts/test.sh [CTEST ARGS...]             the plain build in ./build
 #   scripts/test.sh --sanitize [CTEST ARGS...]  the same suite from a second build with
 #       AddressSanitizer and UndefinedBehaviorSanitizer (./build-sanitize); any report
-#       fails its test. Tests labelled no-sanitize (ones that time a separate program from
-#       outside, for instance) are left out of this pass.
+#       fails its test. Tests labelled no-sanitize are left out of this pass: the
+#       acceptance run (it drives the program through X, D-Bus and the accessibility bus,
+#       libraries not built for the checker) and the package made from the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sanitize=0
