@@ -168,13 +168,24 @@ private slots:
         admin::createDemoDatabase(setup);
     }
 
-    // Guards against a save killed before its commit leaving a half-written link or a
-    // file the next start cannot read.
-    void killedBeforeCommit()
+    void killedAroundCommit_data()
     {
-        const QString path = freshDatabase(QStringLiteral("before.sqlite"));
+        QTest::addColumn<QString>("moment");
+        QTest::addColumn<bool>("committed");
+        QTest::newRow("before the commit") << QStringLiteral("before-commit") << false;
+        QTest::newRow("after the commit") << QStringLiteral("after-commit") << true;
+    }
+
+    // Guards against a save killed before its commit leaving a half-written link or a
+    // file the next start cannot read, and against one killed right after its commit
+    // losing the link it reported.
+    void killedAroundCommit()
+    {
+        QFETCH(QString, moment);
+        QFETCH(bool, committed);
+        const QString path = freshDatabase(moment + QStringLiteral(".sqlite"));
         const int before = inspect(path).links.size();
-        Helper helper(path, QStringLiteral("before-commit"));
+        Helper helper(path, moment);
         const qint64 id = helper.waitFor(QStringLiteral("ready "));
         QVERIFY2(id > 0, qPrintable(helper.errors()));
         helper.kill();
@@ -182,24 +193,8 @@ private slots:
         QCOMPARE(after.integrity, QStringLiteral("ok"));
         QCOMPARE(after.foreignKeyProblems, 0);
         QCOMPARE(after.halfWritten, 0);
-        QVERIFY(!after.links.contains(id));
-        QCOMPARE(after.links.size(), before);
-    }
-
-    // Guards against a save killed right after its commit losing the link it reported.
-    void killedAfterCommit()
-    {
-        const QString path = freshDatabase(QStringLiteral("after.sqlite"));
-        const int before = inspect(path).links.size();
-        Helper helper(path, QStringLiteral("after-commit"));
-        const qint64 id = helper.waitFor(QStringLiteral("ready "));
-        QVERIFY2(id > 0, qPrintable(helper.errors()));
-        helper.kill();
-        const FileState after = inspect(path);
-        QCOMPARE(after.integrity, QStringLiteral("ok"));
-        QCOMPARE(after.foreignKeyProblems, 0);
-        QVERIFY(after.links.contains(id));
-        QCOMPARE(after.links.size(), before + 1);
+        QCOMPARE(after.links.contains(id), committed);
+        QCOMPARE(after.links.size(), before + (committed ? 1 : 0));
     }
 
     // Guards against a kill at any moment of a save damaging the file or losing a
