@@ -6,6 +6,7 @@
 #include "db/DatabaseLocation.h"
 #include "db/sqlite/SqliteAdmin.h"
 #include "util/VbError.h"
+#include "util/Version.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -139,7 +140,7 @@ void printCounts(QTextStream& out, const SeedCounts& c)
 
 QString version()
 {
-    return QStringLiteral("%1.%2.%3").arg(KALMOR_VERSION_MAJOR).arg(KALMOR_VERSION_MINOR).arg(KALMOR_VERSION_PATCH);
+    return QLatin1String(util::kVersionText);
 }
 
 int run(const QStringList& arguments, QTextStream& out, QTextStream& err)

@@ -5,6 +5,7 @@
 #include "db/DatabaseLocation.h"
 #include "db/EngineFactory.h"
 #include "util/VbError.h"
+#include "util/Version.h"
 
 namespace kalmor::db {
 
@@ -108,7 +109,7 @@ void Session::DbResetTrans()
 
 QString Session::OipVersionNumber() const
 {
-    return QStringLiteral("%1.%2.%3").arg(KALMOR_VERSION_MAJOR).arg(KALMOR_VERSION_MINOR).arg(KALMOR_VERSION_PATCH);
+    return QLatin1String(util::kVersionText);
 }
 
 std::unique_ptr<Session> createSessionObject(const QString& className)

@@ -18,6 +18,7 @@
 #include "util/Hourglass.h"
 #include "util/StringLib.h"
 #include "util/UserInterface.h"
+#include "util/Version.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -474,11 +475,8 @@ void frmlgAbout::Form_Load()
                             + QLatin1Char('@') + s.DbName);
         lblProduct->setText(supportContact().company);
         lblConnection->setText(QStringLiteral("Conexão:"));
-        lblGenerator->setText(QStringLiteral("Revisão deste executável '%1' - %2.%3.%4")
-                                  .arg(executableFileName())
-                                  .arg(KALMOR_VERSION_MAJOR)
-                                  .arg(KALMOR_VERSION_MINOR)
-                                  .arg(KALMOR_VERSION_PATCH));
+        lblGenerator->setText(QStringLiteral("Revisão deste executável '%1' - %2")
+                                  .arg(executableFileName(), QLatin1String(util::kVersionText)));
 
         optAbout[0]->setChecked(true);
         optAbout_Click(0);

@@ -2,6 +2,7 @@
 
 #include "util/Clock.h"
 #include "util/VbError.h"
+#include "util/Version.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -14,7 +15,7 @@ QString lgStatusText()
     return QStringLiteral("  Data: ") + QLocale::system().toString(now.date(), QLocale::ShortFormat)
            + QStringLiteral("   Hora: ") + now.time().toString(QStringLiteral("hh:mm"))
            + QStringLiteral("   Rev. ")
-           + QStringLiteral("%1.%2.%3").arg(KALMOR_VERSION_MAJOR).arg(KALMOR_VERSION_MINOR).arg(KALMOR_VERSION_PATCH);
+           + QLatin1String(util::kVersionText);
 }
 
 void lgStatusDateTime(QLabel* panel)

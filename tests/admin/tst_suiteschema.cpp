@@ -31,7 +31,7 @@ private:
             "INSERT INTO OBR_OBRIGACAO_FISCAL (ID, SIGLA, TITULO) VALUES (2, 'ECD', 'Escrituração');"
             "INSERT INTO OBR_OBR_EST (ID, EST_CODIGO, OBRFIS_ID) VALUES (10, 'SP01', 1);"
             "INSERT INTO OBR_OBRIGACAO_GERADA (ID, OBR_EST_ID, PERIODO, DT_VENCIMENTO) VALUES (20, 10, '01/2026', '2026-02-20 00:00:00');"));
-        addSuiteUser(fx->path, SuiteUser{QStringLiteral("ana"), QStringLiteral("Ana"), QStringLiteral("Abc12345")});
+        addSuiteUser(fx->path, SuiteUser{QStringLiteral("ana"), QStringLiteral("Ana"), QStringLiteral("Abc12345"), {}});
     }
 
     // The reply of TVK_CONECTA_USUARIO, which always ends in an error.

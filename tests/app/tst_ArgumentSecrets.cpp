@@ -76,7 +76,7 @@ private slots:
         const QString before = arguments.join(QLatin1Char(' '));
         const QString after = result.join(QLatin1Char(' '));
         if (!before.startsWith(QLatin1Char('E'))) {
-            for (const QString marker : {QStringLiteral("/U="), QStringLiteral("/I=")}) {
+            for (const QString& marker : {QStringLiteral("/U="), QStringLiteral("/I=")}) {
                 QCOMPARE(ParseConnectString(marker, after).user, ParseConnectString(marker, before).user);
                 QCOMPARE(ParseConnectString(marker, after).database, ParseConnectString(marker, before).database);
                 QCOMPARE(ParseConnectString(marker, after).password, QString());

@@ -7,6 +7,7 @@
 #include "platform/Places.h"
 #include "util/Clock.h"
 #include "util/VbError.h"
+#include "util/Version.h"
 
 #include "TestPlaces.h"
 
@@ -90,8 +91,8 @@ private slots:
         lgStatusDateTime(nullptr); // ignored
         Clock::setFixedNow(QDateTime());
         const QString expected = QStringLiteral("  Data: ") + QLocale::system().toString(now.date(), QLocale::ShortFormat)
-                                 + QStringLiteral("   Hora: 07:05   Rev. %1.%2.%3")
-                                       .arg(KALMOR_VERSION_MAJOR).arg(KALMOR_VERSION_MINOR).arg(KALMOR_VERSION_PATCH);
+                                 + QStringLiteral("   Hora: 07:05   Rev. ")
+                                 + QLatin1String(util::kVersionText);
         QCOMPARE(panel.text(), expected);
     }
 

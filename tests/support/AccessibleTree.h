@@ -35,7 +35,7 @@ inline QList<AccessibleNode> accessibleTree(QWidget* window)
             QAccessibleInterface* child = parent->child(i);
             if (!child)
                 continue;
-            nodes.append({child->object(), child->role(), child->text(QAccessible::Name), child->state().invisible});
+            nodes.append({child->object(), child->role(), child->text(QAccessible::Name), bool(child->state().invisible)});
             walk(child);
         }
     };

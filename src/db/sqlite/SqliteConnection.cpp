@@ -4,6 +4,7 @@
 #include "db/sqlite/PasswordHash.h"
 #include "db/sqlite/SqliteAdmin.h"
 #include "db/sqlite/SuiteProcedures.h"
+#include "util/Version.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -231,9 +232,9 @@ void SqliteConnection::prepareSessionObjects()
     drv_setNlsParameter(QStringLiteral("NLS_DATE_FORMAT"), m_context->nlsDateFormat);
     const QByteArray version = QStringLiteral(
         "CREATE TEMP VIEW \"v$version\" AS "
-        "SELECT 'Oracle dialect of the KALMOR database layer %1.%2.%3 on SQLite ' || sqlite_version() AS BANNER "
+        "SELECT 'Oracle dialect of the KALMOR database layer %1 on SQLite ' || sqlite_version() AS BANNER "
         "UNION ALL SELECT 'SQLite ' || sqlite_version()")
-        .arg(KALMOR_VERSION_MAJOR).arg(KALMOR_VERSION_MINOR).arg(KALMOR_VERSION_PATCH).toUtf8();
+        .arg(QLatin1String(util::kVersionText)).toUtf8();
     exec(version.constData());
     exec("CREATE TEMP VIEW USER_TAB_COLUMNS AS "
          "SELECT upper(m.name) AS TABLE_NAME, upper(p.name) AS COLUMN_NAME, upper(p.type) AS DATA_TYPE, "
