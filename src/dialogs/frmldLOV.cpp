@@ -12,6 +12,7 @@
 #include "platform/Twips.h"
 #include "util/Hourglass.h"
 #include "util/ProgramEnd.h"
+#include "util/WildcardMatch.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -23,7 +24,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QRegularExpression>
 
 namespace kalmor {
 
@@ -94,22 +94,6 @@ QString listedText(const QVariant& value)
     return lgFormatValue(value, QString()).toString();
 }
 
-// Whole-text match of an upper-case entry against a pattern with "*" (any run of
-// characters) and "?" (one character); every other character stands for itself.
-QRegularExpression wildcardPattern(const QString& pattern)
-{
-    QString expression;
-    for (const QChar c : pattern) {
-        if (c == u'*')
-            expression += QStringLiteral(".*");
-        else if (c == u'?')
-            expression += u'.';
-        else
-            expression += QRegularExpression::escape(QString(c));
-    }
-    return QRegularExpression(QRegularExpression::anchoredPattern(expression),
-                              QRegularExpression::DotMatchesEverythingOption);
-}
 
 
 } // namespace
@@ -532,9 +516,8 @@ void frmldLOV::FillList(const QString& pattern)
         for (int row = 1; row <= m_rowCount; ++row)
             rows.push_back(row);
     } else {
-        const QRegularExpression match = wildcardPattern(pattern);
         for (int row = 1; row <= m_rowCount; ++row)
-            if (match.match(m_rowUpper[row - 1]).hasMatch())
+            if (wildcardMatch(pattern, m_rowUpper[row - 1]))
                 rows.push_back(row);
     }
     showRows(std::move(rows));
