@@ -1,37 +1,30 @@
 #include "obligations/frmKALMOR.h"
 
 #include "app/SessionState.h"
-#include "db/Dynaset.h"
 #include "dialogs/frmlgOptions.h"
 #include "ld/Logon.h"
 #include "lg/EditMenu.h"
 #include "lg/HandlerGuard.h"
-#include "lg/HiddenStores.h"
 #include "lg/Hints.h"
-#include "lg/LibraryOptions.h"
 #include "lg/Messages.h"
 #include "lg/StatusLine.h"
 #include "lg/ValueLabel.h"
 #include "lg/WindowPlacement.h"
-#include "obligations/ChangeTrackingOff.h"
+#include "obligations/EstablishmentBlock.h"
+#include "obligations/FormControls.h"
+#include "obligations/ObligationCodeField.h"
+#include "obligations/ObligationsBlock.h"
 #include "platform/Twips.h"
-#include "security/Permissions.h"
 #include "util/ProgramEnd.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFontDatabase>
-#include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStyle>
-#include <QToolButton>
 
 namespace kalmor {
 
@@ -44,19 +37,8 @@ constexpr const char* kModule = "KALMOR.FRM";
 constexpr int kContentWidth = 9525;
 constexpr int kStatusBarHeight = 300;
 constexpr int kFramesHeight = 2790;
-constexpr int kButtonWidth = 1215;
-constexpr int kButtonHeight = 375;
-constexpr int kFieldHeight = 315;
 
 using Twips::place;
-
-QString withoutMnemonic(QString caption)
-{
-    caption.remove(u'&');
-    if (caption.endsWith(u':'))
-        caption.chop(1);
-    return caption.trimmed();
-}
 
 } // namespace
 
@@ -70,7 +52,8 @@ frmKALMOR::frmKALMOR(QWidget* parent)
     createControls();
     createMenus();
     layoutControls();
-    attachHints();
+    m_establishment->attachHints(pnlHintText);
+    m_obligations->attachHints(pnlHintText);
     Form_Load();
 }
 
@@ -91,119 +74,22 @@ void frmKALMOR::createControls()
     QFont bold = QApplication::font();
     bold.setBold(true);
     setFont(bold);
-    QFont regular = QApplication::font();
-    regular.setBold(false);
 
-    const auto label = [&](QWidget* parent, const char* name) {
-        auto* l = new QLabel(parent);
-        l->setObjectName(QLatin1String(name));
-        l->setFont(regular);
-        return l;
-    };
-    // A 3-D panel: a sunken frame whose caption is shown as plain text.
-    const auto panel = [&](QWidget* parent, const char* name) {
-        QLabel* p = label(parent, name);
-        p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        p->setTextFormat(Qt::PlainText);
-        p->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        p->setIndent(4);
-        return p;
-    };
-    const auto button = [&](QWidget* parent, const char* name) {
-        auto* b = new QPushButton(parent);
-        b->setObjectName(QLatin1String(name));
-        b->setFont(regular);
-        b->setAutoDefault(false);
-        return b;
-    };
-
-    fraEST = new QGroupBox(central);
-    fraEST->setObjectName(QStringLiteral("fraEST"));
-    fraEST->setFont(regular);
-    lblPEST_CODIGO = label(fraEST, "lblPEST_CODIGO");
-    pnlEST_CODIGO = panel(fraEST, "pnlEST_CODIGO");
-    lblPMNEMONICO = label(fraEST, "lblPMNEMONICO");
-    pnlMNEMONICO = panel(fraEST, "pnlMNEMONICO");
-    cmdESTQuery = button(fraEST, "cmdESTQuery");
-
-    fraKALMOR = new QGroupBox(central);
-    fraKALMOR->setObjectName(QStringLiteral("fraKALMOR"));
-    fraKALMOR->setFont(regular);
-    lst = new QListWidget(fraKALMOR);
-    lst->setObjectName(QStringLiteral("lst"));
-    lst->setSortingEnabled(false);
-    lst->setSelectionMode(QAbstractItemView::SingleSelection);
-    lst->setUniformItemSizes(true);
-    {
-        // The codes line up in a fixed-pitch font of the system, at 8.25 points.
-        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        fixed.setPointSizeF(8.25);
-        lst->setFont(fixed);
-    }
-    lblPSIGLA = label(fraKALMOR, "lblPSIGLA");
-    txtSIGLA = new QLineEdit(fraKALMOR);
-    txtSIGLA->setObjectName(QStringLiteral("txtSIGLA"));
-    txtSIGLA->setFont(regular);
-    txtSIGLA->setMaxLength(20);
-    {
-        QPalette white = txtSIGLA->palette();
-        white.setColor(QPalette::Base, Qt::white);
-        txtSIGLA->setPalette(white);
-    }
-    lblPSIGLA->setBuddy(txtSIGLA);
-    cmdWSIGLA = new QToolButton(fraKALMOR);
-    cmdWSIGLA->setObjectName(QStringLiteral("cmdWSIGLA"));
-    cmdWSIGLA->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-    // Clicking the button must not take the focus from the code field: leaving the field
-    // would check a half-typed code before the pick list opens. Ctrl+L in the field does
-    // the same from the keyboard.
-    cmdWSIGLA->setFocusPolicy(Qt::NoFocus);
-    lblPTITULO = label(fraKALMOR, "lblPTITULO");
-    txtTITULO = new QLineEdit(fraKALMOR);
-    txtTITULO->setObjectName(QStringLiteral("txtTITULO"));
-    txtTITULO->setFont(regular);
-    // Filled by the program and never read back: shown, not edited.
-    txtTITULO->setReadOnly(true);
-    lblPTITULO->setBuddy(txtTITULO);
-    cmdKALMORInsert = button(fraKALMOR, "cmdKALMORInsert");
-    cmdKALMORDelete = button(fraKALMOR, "cmdKALMORDelete");
-    cmdKALMORSaveRecord = button(fraKALMOR, "cmdKALMORSaveRecord");
-    cmdKALMORUndoRecord = button(fraKALMOR, "cmdKALMORUndoRecord");
-    lblRecordIndicator = label(fraKALMOR, "lblRecordIndicator");
-    lblRecordIndicator->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // The record's keys: hidden labels the block fills and reads, never shown.
-    lblOBRFIS_ID = lgHiddenLabel(this, QStringLiteral("lblOBRFIS_ID"));
-    lblEST_CODIGO1 = lgHiddenLabel(this, QStringLiteral("lblEST_CODIGO1"));
-    lblID = lgHiddenLabel(this, QStringLiteral("lblID"));
-    cmdKALMORDelete->setEnabled(false);
+    m_establishment = new EstablishmentBlock(central);
+    m_obligations = new ObligationsBlock([this] { return m_establishment->code(); }, central);
+    m_obligations->setFocusFallback(m_establishment->queryButton());
 
     picStatusBar = new QFrame(central);
     picStatusBar->setObjectName(QStringLiteral("picStatusBar"));
-    pnlDate = panel(picStatusBar, "pnlDate");
-    pnlUser = panel(picStatusBar, "pnlUser");
+    pnlDate = makePanel(picStatusBar, "pnlDate");
+    pnlUser = makePanel(picStatusBar, "pnlUser");
 
     pnlHintText = lgCreateHintPanel(this);
 
-    connect(cmdESTQuery, &QPushButton::clicked, this, &frmKALMOR::cmdESTQuery_Click);
-    connect(cmdKALMORInsert, &QPushButton::clicked, this, &frmKALMOR::cmdKALMORInsert_Click);
-    connect(cmdKALMORDelete, &QPushButton::clicked, this, &frmKALMOR::cmdKALMORDelete_Click);
-    connect(cmdKALMORSaveRecord, &QPushButton::clicked, this, &frmKALMOR::cmdKALMORSaveRecord_Click);
-    connect(cmdKALMORUndoRecord, &QPushButton::clicked, this, &frmKALMOR::cmdKALMORUndoRecord_Click);
-    connect(cmdWSIGLA, &QToolButton::clicked, this, &frmKALMOR::cmdWSIGLA_Click);
-    // Raised for the user's clicks and keys and for the program's own changes of the
-    // selection alike; lst_Click tells them apart by the current position.
-    connect(lst, &QListWidget::currentRowChanged, this, [this] { lst_Click(); });
-    connect(txtSIGLA, &QLineEdit::textChanged, this, &frmKALMOR::txtSIGLA_Change);
-    txtSIGLA->installEventFilter(this);
+    connect(m_establishment->queryButton(), &QPushButton::clicked, this, &frmKALMOR::cmdESTQuery_Click);
 
     // Reading order: the establishment, then the list, the record's fields and its buttons.
-    setTabOrder(cmdESTQuery, lst);
-    setTabOrder(lst, txtSIGLA);
-    setTabOrder(txtSIGLA, txtTITULO);
-    setTabOrder(txtTITULO, cmdKALMORInsert);
-    setTabOrder(cmdKALMORInsert, cmdKALMORDelete);
-    setTabOrder(cmdKALMORDelete, cmdKALMORSaveRecord);
-    setTabOrder(cmdKALMORSaveRecord, cmdKALMORUndoRecord);
+    m_obligations->setReadingOrderAfter(m_establishment->queryButton());
 }
 
 void frmKALMOR::createMenus()
@@ -261,25 +147,10 @@ void frmKALMOR::createMenus()
 
 void frmKALMOR::layoutControls()
 {
-    place(fraEST, 60, 30, kContentWidth - 120, 780);
-    place(lblPEST_CODIGO, 120, 330, 720, 255);
-    place(pnlEST_CODIGO, 840, 300, 1920, kFieldHeight);
-    place(lblPMNEMONICO, 2880, 330, 840, 255);
-    place(pnlMNEMONICO, 3720, 300, 4200, kFieldHeight);
-    place(cmdESTQuery, 8100, 270, kButtonWidth, kButtonHeight);
-
-    place(fraKALMOR, 60, 840, kContentWidth - 120, kFramesHeight - 840);
-    place(lst, 120, 300, 2520, 1560);
-    place(lblPSIGLA, 2760, 330, 720, 255);
-    place(txtSIGLA, 3480, 300, 2400, kFieldHeight);
-    place(cmdWSIGLA, 5910, 315, 285, 285);
-    place(lblPTITULO, 2760, 750, 720, 255);
-    place(txtTITULO, 3480, 720, 5760, kFieldHeight);
-    place(cmdKALMORInsert, 3480, 1170, kButtonWidth, kButtonHeight);
-    place(cmdKALMORDelete, 3480 + (kButtonWidth + 90), 1170, kButtonWidth, kButtonHeight);
-    place(cmdKALMORSaveRecord, 3480 + 2 * (kButtonWidth + 90), 1170, kButtonWidth, kButtonHeight);
-    place(cmdKALMORUndoRecord, 3480 + 3 * (kButtonWidth + 90), 1170, kButtonWidth, kButtonHeight);
-    place(lblRecordIndicator, 5280, 1620, 3960, 255);
+    place(m_establishment, 60, 30, kContentWidth - 120, 780);
+    m_establishment->layoutControls();
+    place(m_obligations, 60, 840, kContentWidth - 120, kFramesHeight - 840);
+    m_obligations->layoutControls();
 
     place(picStatusBar, 0, kFramesHeight, kContentWidth, kStatusBarHeight);
     setFixedHeightTwips(kFramesHeight + kStatusBarHeight);
@@ -293,61 +164,15 @@ void frmKALMOR::setFixedHeightTwips(int contentTwips)
     setFixedSize(Twips::toPixelsX(kContentWidth), menuHeight + Twips::toPixelsY(contentTwips));
 }
 
-void frmKALMOR::attachHints()
-{
-    struct Hint {
-        QWidget* control;
-        const char* text;
-    };
-    const Hint hints[] = {
-        {pnlEST_CODIGO, "Código Interno"},
-        {pnlMNEMONICO, "Nome pelo qual a pessoa é conhecida na empresa."},
-        {cmdESTQuery, "Choose from a list of Estabelecimentos de uma Empresa"},
-        {txtSIGLA, "Sigla da Obrigação Fiscal"},
-        {cmdKALMORInsert, "Create a new Obrigações X Estabelecimento record"},
-        {cmdKALMORDelete, "Delete the current Obrigações X Estabelecimento record"},
-        {cmdKALMORSaveRecord, "Save changes in the Obrigações X Estabelecimento zone"},
-        {cmdKALMORUndoRecord, "Undo changes in the Obrigações X Estabelecimento zone"},
-    };
-    for (const Hint& h : hints) {
-        const QString text = QString::fromUtf8(h.text);
-        lgAttachHint(pnlHintText, h.control, text);
-        h.control->setAccessibleDescription(text);
-    }
-}
-
 void frmKALMOR::Form_Load()
 {
     lgHandle(kModule, "Form_Load", [&] {
         setWindowTitle(QStringLiteral("Obrigações por Estabelecimento"));
-        fraEST->setTitle(QStringLiteral("Estabelecimento"));
-        lblPEST_CODIGO->setText(QStringLiteral("Código:"));
-        lblPMNEMONICO->setText(QStringLiteral("Nome    :"));
-        cmdESTQuery->setText(QStringLiteral("&Pesquisar"));
-        fraKALMOR->setTitle(QStringLiteral("Obrigações"));
-        lblPSIGLA->setText(QStringLiteral("&Sigla:"));
-        lblPTITULO->setText(QStringLiteral("Titulo:"));
-        cmdKALMORInsert->setText(QStringLiteral("&Incluir"));
-        cmdKALMORDelete->setText(QStringLiteral("&Excluir"));
-        cmdKALMORSaveRecord->setText(QStringLiteral("&Gravar"));
-        cmdKALMORUndoRecord->setText(QStringLiteral("&Cancelar"));
-
-        // Names a screen reader announces: the prompt of a field, the caption of a button.
-        lgNameValueLabel(pnlEST_CODIGO, withoutMnemonic(lblPEST_CODIGO->text()));
-        lgNameValueLabel(pnlMNEMONICO, withoutMnemonic(lblPMNEMONICO->text()));
-        txtSIGLA->setAccessibleName(withoutMnemonic(lblPSIGLA->text()));
-        txtTITULO->setAccessibleName(withoutMnemonic(lblPTITULO->text()));
-        cmdWSIGLA->setAccessibleName(QStringLiteral("Lista de valores de Sigla"));
-        cmdWSIGLA->setToolTip(QStringLiteral("Lista de valores de Sigla (Ctrl+L)"));
-        lst->setAccessibleName(fraKALMOR->title());
-        lgNameValueLabel(lblRecordIndicator, QStringLiteral("Posição do registro"));
+        // Names a screen reader announces (the blocks name their own controls).
         picStatusBar->setAccessibleName(QStringLiteral("Barra de status"));
         menuBar()->setAccessibleName(QStringLiteral("Barra de menus"));
         lgNameValueLabel(pnlDate, QStringLiteral("Data, hora e versão"));
         lgNameValueLabel(pnlUser, QStringLiteral("Usuário"));
-        for (QPushButton* b : {cmdESTQuery, cmdKALMORInsert, cmdKALMORDelete, cmdKALMORSaveRecord,
-                               cmdKALMORUndoRecord})
-            b->setAccessibleName(withoutMnemonic(b->text()));
 
         KALMOR_ApplyPermissions();
         ldLogon();
@@ -385,7 +210,7 @@ void frmKALMOR::Form_Activate()
         m_firstActivation = false;
         // Pressed once the activation is over, so the criterion window opens on a window
         // that is fully shown.
-        QMetaObject::invokeMethod(cmdESTQuery, &QPushButton::click, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_establishment->queryButton(), &QPushButton::click, Qt::QueuedConnection);
     });
 }
 
@@ -494,124 +319,90 @@ void frmKALMOR::mnuOptions_Click()
 
 void frmKALMOR::setAboutWindowOpener(std::function<void()> opener)
 {
-    s_aboutWindowOpener = std::move(opener);
+    m_aboutWindowOpener = std::move(opener);
 }
 
 void frmKALMOR::mnuAbout_Click()
 {
-    lgHandle(kModule, "mnuAbout_Click", [] {
-        if (s_aboutWindowOpener)
-            s_aboutWindowOpener();
+    lgHandle(kModule, "mnuAbout_Click", [&] {
+        if (m_aboutWindowOpener)
+            m_aboutWindowOpener();
     });
 }
 
-void frmKALMOR::KALMOR_ApplyPermissions()
+void frmKALMOR::cmdESTQuery_Click()
 {
-    ReadSegPermissions();
-    cmdKALMORInsert->setVisible(CanInsert());
-    cmdKALMORSaveRecord->setVisible(CanUpdate());
-    cmdKALMORDelete->setVisible(CanDelete());
-}
-
-void frmKALMOR::KALMOR_SetRecordState(RecordState state)
-{
-    m_recordState = state;
-    m_changed = false;
-    if (state == RecordState::DBRecord)
-        lgRecordIndicator(qint16(lst->currentRow() + 1), qint16(lst->count()), lblRecordIndicator);
-    else
-        lblRecordIndicator->setText(QStringLiteral("New Record"));
-    const BlockControls c = blockControlsFor(state);
-    cmdKALMORInsert->setEnabled(c.insert);
-    cmdKALMORDelete->setEnabled(c.remove);
-    cmdKALMORSaveRecord->setEnabled(c.save);
-    cmdKALMORUndoRecord->setEnabled(c.undo);
-    txtSIGLA->setEnabled(c.code);
-    cmdWSIGLA->setEnabled(c.code);
-    keepFocusUsable();
-}
-
-void frmKALMOR::KALMOR_SetChanged(bool flag)
-{
-    m_changed = flag;
-    if (flag != cmdKALMORSaveRecord->isEnabled()) {
-        cmdKALMORSaveRecord->setEnabled(flag);
-        cmdKALMORUndoRecord->setEnabled(flag);
-        keepFocusUsable();
-    }
-}
-
-// A button that was just disabled under the focus would leave the keyboard nowhere: the
-// focus goes to the list, where the user works, or to the code field when the list is
-// empty, or to "&Pesquisar".
-void frmKALMOR::keepFocusUsable()
-{
-    QWidget* focus = focusWidget();
-    if (!focus || focus->isEnabled() || !isAncestorOf(focus))
-        return;
-    for (QWidget* next : {static_cast<QWidget*>(lst), static_cast<QWidget*>(txtSIGLA),
-                          static_cast<QWidget*>(cmdESTQuery)}) {
-        if (next->isEnabled() && next->isVisible() && (next != lst || lst->count() > 0)) {
-            next->setFocus(Qt::OtherFocusReason);
+    lgHandle(kModule, "cmdESTQuery_Click", [&] {
+        if (!m_obligations->KALMOR_AskSavePending())
             return;
-        }
-    }
-}
-
-void frmKALMOR::KALMOR_ClearRecord()
-{
-    const ChangeTrackingOff quiet(m_changeTracking);
-    lblOBRFIS_ID->clear();
-    txtSIGLA->clear();
-    txtTITULO->clear();
-    lblEST_CODIGO1->clear();
-    lblID->clear();
-}
-
-void frmKALMOR::KALMOR_ClearBlock(bool disable)
-{
-    {
-        const QSignalBlocker quiet(lst);
-        lst->clear();
-    }
-    KALMOR_ClearRecord();
-    m_currentPosition = 0;
-    m_keys.clear();
-    KALMOR_SetRecordState(disable ? RecordState::Disabled : RecordState::NoRecord);
-    KALMOR_SetChanged(false);
+        const std::optional<EstablishmentBlock::Establishment> chosen = m_establishment->pick();
+        if (!chosen)
+            return;
+        EST_Clear(false);
+        m_establishment->setEstablishment(*chosen);
+        m_obligations->KALMOR_Coordinate();
+        // The user goes on in the list, or in the code field when there is nothing to list.
+        m_obligations->focusForWork();
+    });
 }
 
 void frmKALMOR::EST_Clear(bool disable)
 {
-    KALMOR_ClearBlock(disable);
-    pnlEST_CODIGO->clear();
-    pnlMNEMONICO->clear();
+    m_obligations->KALMOR_ClearBlock(disable);
+    m_establishment->clear();
 }
 
-bool frmKALMOR::KALMOR_AskSavePending()
+// The routines and handlers of the blocks, as the window's entry points.
+
+ObligationCodeField& frmKALMOR::codeField() const
 {
-    if (!m_changed)
-        return true;
-    if (lgOptions().AutoCommit == 0) {
-        const int answer = lgAskYesNoCancel(
-            lgSubstitute(QStringLiteral("Você deseja salvar as mudanças pendentes na área '<p>'"),
-                         QStringLiteral("Obrigações X Estabelecimento")),
-            1);
-        if (answer == 2)
-            return true;
-        if (answer != 1)
-            return false;
-    }
-    cmdKALMORSaveRecord_Click();
-    return !m_changed;
+    return m_obligations->codeField();
 }
 
-qint32 frmKALMOR::rowId(int index) const
+RecordState frmKALMOR::recordState() const { return m_obligations->recordState(); }
+bool frmKALMOR::changed() const { return m_obligations->changed(); }
+bool frmKALMOR::changeTracking() const { return m_obligations->changeTracking(); }
+qint16 frmKALMOR::currentPosition() const { return m_obligations->currentPosition(); }
+const KeyTable& frmKALMOR::keyTable() const { return m_obligations->keyTable(); }
+qint32 frmKALMOR::rowId(int index) const { return m_obligations->rowId(index); }
+bool frmKALMOR::pickListOpen() const { return codeField().pickListOpen(); }
+
+void frmKALMOR::KALMOR_SetRecordState(RecordState state) { m_obligations->KALMOR_SetRecordState(state); }
+void frmKALMOR::KALMOR_SetChanged(bool flag) { m_obligations->KALMOR_SetChanged(flag); }
+void frmKALMOR::KALMOR_ClearRecord() { m_obligations->KALMOR_ClearRecord(); }
+void frmKALMOR::KALMOR_ClearBlock(bool disable) { m_obligations->KALMOR_ClearBlock(disable); }
+bool frmKALMOR::KALMOR_AskSavePending() { return m_obligations->KALMOR_AskSavePending(); }
+void frmKALMOR::KALMOR_ApplyPermissions() { m_obligations->KALMOR_ApplyPermissions(); }
+void frmKALMOR::KALMOR_Coordinate() { m_obligations->KALMOR_Coordinate(); }
+void frmKALMOR::KALMOR_Query() { m_obligations->KALMOR_Query(); }
+qint16 frmKALMOR::KALMOR_AddKey(qint32 id) { return m_obligations->KALMOR_AddKey(id); }
+bool frmKALMOR::KALMOR_CreDysBase() { return m_obligations->KALMOR_CreDysBase(); }
+bool frmKALMOR::KALMOR_CreDysLookup() { return m_obligations->KALMOR_CreDysLookup(); }
+bool frmKALMOR::KALMOR_RecordFetch(bool refreshBase) { return m_obligations->KALMOR_RecordFetch(refreshBase); }
+void frmKALMOR::KALMOR_ShowRecord() { m_obligations->KALMOR_ShowRecord(); }
+void frmKALMOR::KALMOR_SelectListRow(bool fetch) { m_obligations->KALMOR_SelectListRow(fetch); }
+bool frmKALMOR::KALMOR_Insert() { return m_obligations->KALMOR_Insert(); }
+bool frmKALMOR::KALMOR_ClientDerivation(const QString& operation)
 {
-    const QListWidgetItem* item = lst->item(index);
-    if (!item)
-        throw VbError(VbErr::InvalidPropertyIndex);
-    return m_keys.at(item->data(Qt::UserRole).toInt());
+    return m_obligations->KALMOR_ClientDerivation(operation);
 }
+bool frmKALMOR::KALMOR_Validate() { return m_obligations->KALMOR_Validate(); }
+void frmKALMOR::KALMOR_DeleteRow() { m_obligations->KALMOR_DeleteRow(); }
+void frmKALMOR::cmdKALMORInsert_Click() { m_obligations->cmdKALMORInsert_Click(); }
+void frmKALMOR::cmdKALMORDelete_Click() { m_obligations->cmdKALMORDelete_Click(); }
+void frmKALMOR::cmdKALMORSaveRecord_Click() { m_obligations->cmdKALMORSaveRecord_Click(); }
+void frmKALMOR::cmdKALMORUndoRecord_Click() { m_obligations->cmdKALMORUndoRecord_Click(); }
+void frmKALMOR::lst_Click() { m_obligations->lst_Click(); }
+void frmKALMOR::txtSIGLA_Change() { m_obligations->txtSIGLA_Change(); }
+
+bool frmKALMOR::KALMOR_FKL_OBRFIS_ID(const QString& criterion, const QString& bindValues)
+{
+    return codeField().KALMOR_FKL_OBRFIS_ID(criterion, bindValues);
+}
+bool frmKALMOR::KALMOR_FKV_OBRFIS_ID() { return codeField().KALMOR_FKV_OBRFIS_ID(); }
+void frmKALMOR::txtSIGLA_GotFocus() { codeField().txtSIGLA_GotFocus(); }
+void frmKALMOR::txtSIGLA_LostFocus() { codeField().txtSIGLA_LostFocus(); }
+void frmKALMOR::txtSIGLA_KeyPress(int& keyAscii) { codeField().txtSIGLA_KeyPress(keyAscii); }
+void frmKALMOR::cmdWSIGLA_Click() { codeField().cmdWSIGLA_Click(); }
 
 } // namespace kalmor

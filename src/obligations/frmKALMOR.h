@@ -1,20 +1,17 @@
 #pragma once
 // The program's working window "Obrigações por Estabelecimento" (objectName "KALMOR").
 //
-// Two blocks stacked vertically: the establishment block (fraEST) shows the establishment
-// being worked on and the button that chooses it; the obligations block (fraKALMOR) lists
-// the obligations linked to it, shows the current link and adds, deletes, saves and undoes.
-// A status bar at the bottom shows the date and version and the database user.
+// Two blocks stacked vertically: the establishment block (EstablishmentBlock, "fraEST")
+// shows the establishment being worked on and the button that chooses it; the obligations
+// block (ObligationsBlock, "fraKALMOR") lists the obligations linked to it, shows the
+// current link and adds, deletes, saves and undoes. A status bar at the bottom shows the
+// date and version and the database user. The controls are the blocks' own; tests and
+// tools reach them by their object names.
 //
-// The obligations block is a small state machine (RecordState): every routine that moves
-// it goes through KALMOR_SetRecordState, which sets the record indicator and the enabled
-// state of the block's buttons; the first edit of a record enables "&Gravar" and
-// "&Cancelar" through KALMOR_SetChanged. Every insertion and deletion is one committed
-// transaction; a failed one is rolled back and leaves the record and its buttons as they
-// were before the click.
-//
-// The routines of the two blocks live in EstablishmentBlock.cpp, ObligationsBlock.cpp and
-// ObligationCodeLookup.cpp; this header is their one contract.
+// The window composes the blocks: choosing an establishment ("&Pesquisar") resolves the
+// pending changes of the obligations block first, then lists the links of the new one.
+// Its routines and handlers below are the window's entry points; those of a block hand the
+// call on to it.
 //
 // The window's first activation presses "&Pesquisar" so that choosing an establishment
 // starts at once. Closing it resolves pending changes first (Cancel keeps it open), then
@@ -26,27 +23,18 @@
 #include <QMainWindow>
 
 #include <functional>
-#include <memory>
-#include <vector>
 
 class QAction;
 class QFrame;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QListWidget;
 class QMenu;
-class QPushButton;
-class QToolButton;
 
 namespace kalmor {
 
+class EstablishmentBlock;
+class ObligationsBlock;
+class ObligationCodeField;
 class frmlgOptions;
-
-namespace db {
-class Dynaset;
-class Field;
-}
 
 class frmKALMOR : public QMainWindow {
     Q_OBJECT
@@ -59,77 +47,33 @@ public:
     void setUnloadAction(std::function<void()> action);
 
     // How "&Sobre..." opens the about window modally: that window lives in a layer this
-    // window cannot include, so the program's assembly installs the opener (one for every
-    // main window). Without one the item does nothing visible.
-    static void setAboutWindowOpener(std::function<void()> opener);
-
-    // Controls (objectName = the member's name).
-    QFrame* picStatusBar;
-    QLabel* pnlDate;
-    QLabel* pnlUser;
-    QGroupBox* fraEST;
-    QLabel* lblPEST_CODIGO;
-    QLabel* pnlEST_CODIGO;
-    QLabel* lblPMNEMONICO;
-    QLabel* pnlMNEMONICO;
-    QPushButton* cmdESTQuery;
-    QGroupBox* fraKALMOR;
-    QListWidget* lst;
-    QLabel* lblPSIGLA;
-    QLineEdit* txtSIGLA;
-    QToolButton* cmdWSIGLA;
-    QLabel* lblPTITULO;
-    QLineEdit* txtTITULO;
-    QPushButton* cmdKALMORInsert;
-    QPushButton* cmdKALMORDelete;
-    QPushButton* cmdKALMORSaveRecord;
-    QPushButton* cmdKALMORUndoRecord;
-    QLabel* lblRecordIndicator;
-    QLabel* lblOBRFIS_ID;   // hidden stores of the current record, as text
-    QLabel* lblEST_CODIGO1;
-    QLabel* lblID;
-    QLabel* pnlHintText;
-
-    // Menus.
-    QMenu* mnuFile;
-    QAction* mnuExit;
-    QMenu* mnuEdit;
-    QAction* mnuCut;
-    QAction* mnuCopy;
-    QAction* mnuPaste;
-    QMenu* mnuView;
-    QAction* mnuStatusBar;
-    QAction* mnuOptions;
-    QMenu* mnuNavigate;
-    QMenu* mnuHelp;
-    QAction* mnuAbout;
+    // window cannot include, so whoever creates the window gives it the opener. Without
+    // one the item does nothing visible.
+    void setAboutWindowOpener(std::function<void()> opener);
 
     // Window state, read-only from outside (tests and the status of the block).
-    RecordState recordState() const { return m_recordState; }
-    bool changed() const { return m_changed; }
-    bool changeTracking() const { return m_changeTracking; }
-    qint16 currentPosition() const { return m_currentPosition; }
-    const KeyTable& keyTable() const { return m_keys; }
+    RecordState recordState() const;
+    bool changed() const;
+    bool changeTracking() const;
+    qint16 currentPosition() const;
+    const KeyTable& keyTable() const;
     // The ID of the list row at index, through its item data and the key table.
     qint32 rowId(int index) const;
     // Set while the obligation pick list runs (its focus change starts no check).
-    static bool pickListOpen();
+    bool pickListOpen() const;
 
-    // Routines of the window frame.
+    // Routines of the window: clearing both blocks (EST_Clear); the rest are the
+    // obligations block's.
+    void EST_Clear(bool disable);
     void KALMOR_SetRecordState(RecordState state);
     void KALMOR_SetChanged(bool flag);
     void KALMOR_ClearRecord();
     void KALMOR_ClearBlock(bool disable);
-    void EST_Clear(bool disable);
     bool KALMOR_AskSavePending();
     void KALMOR_ApplyPermissions();
-
-    // Establishment block.
     void KALMOR_Coordinate();
     void KALMOR_Query();
     qint16 KALMOR_AddKey(qint32 id);
-
-    // Obligations block.
     bool KALMOR_CreDysBase();
     bool KALMOR_CreDysLookup();
     bool KALMOR_RecordFetch(bool refreshBase);
@@ -140,7 +84,7 @@ public:
     bool KALMOR_Validate();
     void KALMOR_DeleteRow();
 
-    // Obligation code lookup.
+    // Obligation code lookup (the code field's).
     bool KALMOR_FKL_OBRFIS_ID(const QString& criterion, const QString& bindValues);
     bool KALMOR_FKV_OBRFIS_ID();
 
@@ -172,13 +116,11 @@ protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls();
     void createMenus();
     void layoutControls();
-    void attachHints();
     void Form_Load();
     void Form_Activate();
     void Form_Deactivate();
@@ -186,28 +128,34 @@ private:
     bool Form_QueryUnload();
     void Form_Unload();
     void setFixedHeightTwips(int contentTwips);
-    void keepFocusUsable();
-    void reportWriteFailure(const char* routine);
-    bool txtSIGLAKeyEvent(QKeyEvent* event);
+    ObligationCodeField& codeField() const;
 
-    RecordState m_recordState = RecordState::Disabled;
-    bool m_changed = false;
-    bool m_changeTracking = true;
-    qint16 m_currentPosition = 0;
+    EstablishmentBlock* m_establishment = nullptr;
+    ObligationsBlock* m_obligations = nullptr;
+    QFrame* picStatusBar = nullptr;
+    QLabel* pnlDate = nullptr;
+    QLabel* pnlUser = nullptr;
+    QLabel* pnlHintText = nullptr;
+
+    QMenu* mnuFile = nullptr;
+    QAction* mnuExit = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QAction* mnuCut = nullptr;
+    QAction* mnuCopy = nullptr;
+    QAction* mnuPaste = nullptr;
+    QMenu* mnuView = nullptr;
+    QAction* mnuStatusBar = nullptr;
+    QAction* mnuOptions = nullptr;
+    QMenu* mnuNavigate = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuAbout = nullptr;
+
     bool m_firstActivation = false;
     bool m_unloading = false;
-    bool m_retypingKey = false;
-    // False from the user's last edit of the code until the code has been checked.
-    bool m_codeChecked = true;
-    KeyTable m_keys;
-    std::unique_ptr<db::Dynaset> m_dysBase;
-    std::unique_ptr<db::Dynaset> m_dysLookup;
-    std::vector<db::Field*> m_baseFields;
-    std::vector<db::Field*> m_lookupFields;
     std::function<void()> m_unloadAction;
+    std::function<void()> m_aboutWindowOpener;
     int m_contentTwips = 0;
-    frmlgOptions* m_options = nullptr;   // loaded on first use, owned by the window
-    inline static std::function<void()> s_aboutWindowOpener;
+    frmlgOptions* m_options = nullptr; // loaded on first use, owned by the window
 };
 
 } // namespace kalmor

@@ -1,6 +1,7 @@
 #include "startup/MainWindowStep.h"
 
 #include "app/LaunchState.h"
+#include "diag/frmlgAbout.h"
 #include "obligations/frmKALMOR.h"
 
 namespace kalmor {
@@ -11,6 +12,7 @@ void ShowMainWindow()
     auto* window = new frmKALMOR;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setUnloadAction(&EndIfLaunchedFromMenu);
+    window->setAboutWindowOpener(&frmlgAbout::showModal);
     window->show();
 }
 

@@ -2,10 +2,8 @@
 
 #include "app/DataSourceFile.h"
 #include "app/SuiteUser.h"
-#include "diag/frmlgAbout.h"
 #include "dialogs/frmldLOV.h"
 #include "ld/LovCalls.h"
-#include "obligations/frmKALMOR.h"
 #include "platform/SingleInstance.h"
 #include "security/frmLoginInterno.h"
 #include "startup/Main.h"
@@ -55,7 +53,6 @@ void AssembleProgram(std::unique_ptr<UserInterface> person)
     setLovWindowFactory(frmldLOV::factory());
     setDataSourceChooser(&ChooseDataSourceInLoginWindow);
     setLoginWindowRunner(&RunLoginWindow);
-    frmKALMOR::setAboutWindowOpener(&frmlgAbout::showModal);
 }
 
 bool StartProgram()

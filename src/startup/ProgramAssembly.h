@@ -9,10 +9,11 @@
 // (Fusion) and language (Brazilian Portuguese, Qt's own texts included), the application's
 // names, the user interface that shows boxes, input boxes, the server error window and the
 // system stop window, and every window that a lower layer opens through a routine installed
-// here: the list of values window behind the list-of-values calls, the login window both
-// as the chooser of the data source and as the login of the suite user, and the about
-// window behind the main window's "&Sobre...". It may run again (each test run does); the
-// last call's user interface is the one in place.
+// here: the list of values window behind the list-of-values calls and the login window
+// both as the chooser of the data source and as the login of the suite user. The main
+// window gets the about window behind its "&Sobre..." where it is made (ShowMainWindow).
+// It may run again (each test run does); the last call's user interface is the one in
+// place.
 
 #include <memory>
 

@@ -11,6 +11,7 @@
 // "E2E" of the aliases file; the test reads and changes it through a connection of its own.
 
 #include "ModalSteps.h"
+#include "NamedControl.h"
 #include "ScriptedUserInterface.h"
 #include "TestPlaces.h"
 
@@ -291,7 +292,7 @@ public:
         ModalSteps steps;
         criterion(steps, est);
         pick(steps, est);
-        QTest::mouseClick(w->cmdESTQuery, Qt::LeftButton);
+        QTest::mouseClick(namedControl<QPushButton>(w, QStringLiteral("cmdESTQuery")), Qt::LeftButton);
         const bool finished = waitUntil([&] { return steps.finished(); });
         if (!finished || !steps.problem().isEmpty()) {
             qWarning("choosing %s: %s %s", qPrintable(est), finished ? "" : "steps left;", qPrintable(steps.problem()));
@@ -312,9 +313,10 @@ public:
     // Codes shown by the list, in order.
     static QStringList listed(const frmKALMOR* w)
     {
+        const auto* list = namedControl<QListWidget>(w, QStringLiteral("lst"));
         QStringList codes;
-        for (int i = 0; i < w->lst->count(); ++i)
-            codes << w->lst->item(i)->text();
+        for (int i = 0; i < list->count(); ++i)
+            codes << list->item(i)->text();
         return codes;
     }
 

@@ -2,6 +2,7 @@
 // program start-up assembles, on the demo database (SQLite, and PostgreSQL when
 // $KALMOR_TEST_PG names a server).
 
+#include "MainWindowControls.h"
 #include "ProgramRun.h"
 
 #include "diag/frmlgAbout.h"
@@ -103,6 +104,7 @@ void tst_MenuWindows::optionsFromTheMenu()
     // timer and RURE.INI do not receive.
     frmKALMOR* w = started();
     QVERIFY(w);
+    const MainWindowControls c(w);
     QVERIFY(childNames(w->menuBar()).contains(QStringLiteral("Opções")));
     QStringList names;
     ModalSteps steps;
@@ -112,7 +114,7 @@ void tst_MenuWindows::optionsFromTheMenu()
         QTest::mouseClick(o.optHTShort, Qt::LeftButton);
         QTest::mouseClick(o.cmdOK, Qt::LeftButton);
     });
-    w->mnuOptions->trigger();
+    c.mnuOptions->trigger();
     QVERIFY(waitUntil([&] { return steps.finished(); }));
     QVERIFY2(steps.problem().isEmpty(), qPrintable(steps.problem()));
     QCOMPARE(names, (QStringList{"Opções", "Espera curta", "OK"}));
@@ -128,7 +130,7 @@ void tst_MenuWindows::optionsFromTheMenu()
         QVERIFY(o.optHTShort->isChecked());
         QTest::keyClick(&o, Qt::Key_Escape);
     });
-    w->mnuOptions->trigger();
+    c.mnuOptions->trigger();
     QVERIFY(waitUntil([&] { return again.finished(); }));
     QVERIFY2(again.problem().isEmpty(), qPrintable(again.problem()));
 }
@@ -139,8 +141,9 @@ void tst_MenuWindows::aboutFromTheMenuSavesANote()
     // session than the program's, and a note that does not reach the notes file.
     frmKALMOR* w = started();
     QVERIFY(w);
+    const MainWindowControls c(w);
     QVERIFY(childNames(w->menuBar()).contains(QStringLiteral("Ajuda")));
-    QVERIFY(childNames(w->mnuHelp).contains(QStringLiteral("Sobre...")));
+    QVERIFY(childNames(c.mnuHelp).contains(QStringLiteral("Sobre...")));
     QString connect, version;
     QStringList names;
     int revisions = 0;
@@ -157,7 +160,7 @@ void tst_MenuWindows::aboutFromTheMenuSavesANote()
         QTest::mouseClick(a.cmdGravar, Qt::LeftButton);
         QTest::mouseClick(a.cmdSair, Qt::LeftButton);
     });
-    w->mnuAbout->trigger();
+    c.mnuAbout->trigger();
     QVERIFY(waitUntil([&] { return steps.finished(); }));
     QVERIFY2(steps.problem().isEmpty(), qPrintable(steps.problem()));
     QCOMPARE(names, (QStringList{"Sobre KALMOR", "Anotações", "Descrição curta ( Max 40 caracteres)", "Gravar", "Sair"}));

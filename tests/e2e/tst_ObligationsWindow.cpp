@@ -3,6 +3,7 @@
 // walks its obligations, inserts, deletes and undoes; after each step the database, the
 // record state, the indicator and the buttons are checked.
 
+#include "MainWindowControls.h"
 #include "ProgramRun.h"
 
 #include "admin/SqliteFile.h"
@@ -27,8 +28,9 @@ struct Buttons {
 
 Buttons buttonsOf(const frmKALMOR* w)
 {
-    return {w->cmdKALMORInsert->isEnabled(), w->cmdKALMORDelete->isEnabled(),
-            w->cmdKALMORSaveRecord->isEnabled(), w->cmdKALMORUndoRecord->isEnabled(), w->txtSIGLA->isEnabled()};
+    const MainWindowControls c(w);
+    return {c.cmdKALMORInsert->isEnabled(), c.cmdKALMORDelete->isEnabled(),
+            c.cmdKALMORSaveRecord->isEnabled(), c.cmdKALMORUndoRecord->isEnabled(), c.txtSIGLA->isEnabled()};
 }
 
 QString describe(const Buttons& b)
@@ -62,9 +64,10 @@ void typeKeys(QWidget* w, const QString& text)
 // Types into the code field and leaves it for "&Gravar", as a user saving does.
 void typeAndSave(frmKALMOR* w, const QString& typed)
 {
-    w->txtSIGLA->setFocus();
-    QTest::keyClicks(w->txtSIGLA, typed);
-    QTest::mouseClick(w->cmdKALMORSaveRecord, Qt::LeftButton);
+    const MainWindowControls c(w);
+    c.txtSIGLA->setFocus();
+    QTest::keyClicks(c.txtSIGLA, typed);
+    QTest::mouseClick(c.cmdKALMORSaveRecord, Qt::LeftButton);
 }
 
 } // namespace
@@ -179,6 +182,7 @@ void tst_ObligationsWindow::firstActivationAsksAndListsInCodeOrder()
     run->start();
     frmKALMOR* w = ProgramRun::window();
     QVERIFY(w);
+    const MainWindowControls c(w);
     QTRY_VERIFY_WITH_TIMEOUT(steps.finished(), 20000);
     QVERIFY(ProgramRun::activated(ProgramRun::window()));
     QVERIFY2(steps.problem().isEmpty(), qPrintable(steps.problem()));
@@ -186,28 +190,28 @@ void tst_ObligationsWindow::firstActivationAsksAndListsInCodeOrder()
     QVERIFY(offered >= 1);
 
     QCOMPARE(w->windowTitle(), QStringLiteral("Obrigações por Estabelecimento"));
-    QCOMPARE(w->pnlUser->text(), QStringLiteral("  User:  ") + run->account() + QStringLiteral("@E2E"));
-    QCOMPARE(w->pnlEST_CODIGO->text(), small);
-    QVERIFY(!w->pnlMNEMONICO->text().isEmpty());
+    QCOMPARE(c.pnlUser->text(), QStringLiteral("  User:  ") + run->account() + QStringLiteral("@E2E"));
+    QCOMPARE(c.pnlEST_CODIGO->text(), small);
+    QVERIFY(!c.pnlMNEMONICO->text().isEmpty());
     const QStringList linked = run->linkedCodes(small);
     QCOMPARE(ProgramRun::listed(w), linked);
     QCOMPARE(w->recordState(), RecordState::DBRecord);
-    QCOMPARE(w->lblRecordIndicator->text(), QStringLiteral("Registro 1 de 3"));
-    QCOMPARE(w->txtSIGLA->text(), linked.at(0));
+    QCOMPARE(c.lblRecordIndicator->text(), QStringLiteral("Registro 1 de 3"));
+    QCOMPARE(c.txtSIGLA->text(), linked.at(0));
     COMPARE_BUTTONS(w, true, true, false, false, true);
 
     // Walking the list with the keyboard reads each row, and the focus stays in the list.
-    QCOMPARE(QApplication::focusWidget(), w->lst);
-    QTest::keyClick(w->lst, Qt::Key_Down);
-    QCOMPARE(w->lblRecordIndicator->text(), QStringLiteral("Registro 2 de 3"));
-    QCOMPARE(w->txtSIGLA->text(), linked.at(1));
-    QCOMPARE(w->lblID->text(),
+    QCOMPARE(QApplication::focusWidget(), c.lst);
+    QTest::keyClick(c.lst, Qt::Key_Down);
+    QCOMPARE(c.lblRecordIndicator->text(), QStringLiteral("Registro 2 de 3"));
+    QCOMPARE(c.txtSIGLA->text(), linked.at(1));
+    QCOMPARE(c.lblID->text(),
              run->scalar(QStringLiteral("SELECT K.ID FROM OBR_OBR_EST K JOIN OBR_OBRIGACAO_FISCAL O ON O.ID = K.OBRFIS_ID"
                                         " WHERE K.EST_CODIGO = '%1' AND O.SIGLA = '%2'")
                              .arg(small, linked.at(1)))
                  .toString());
-    QVERIFY(!w->txtTITULO->text().isEmpty());
-    QCOMPARE(QApplication::focusWidget(), w->lst);
+    QVERIFY(!c.txtTITULO->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), c.lst);
     QVERIFY(run->ui->shown().isEmpty());
 }
 
@@ -220,22 +224,23 @@ void tst_ObligationsWindow::cancellingTheChoiceChangesNothing()
     run->start();
     frmKALMOR* w = ProgramRun::window();
     QVERIFY(w);
+    const MainWindowControls c(w);
     QTRY_VERIFY_WITH_TIMEOUT(steps.finished(), 20000);
     QVERIFY(ProgramRun::activated(ProgramRun::window()));
     QCOMPARE(w->recordState(), RecordState::Disabled);
-    QCOMPARE(w->lblRecordIndicator->text(), QStringLiteral("New Record"));
+    QCOMPARE(c.lblRecordIndicator->text(), QStringLiteral("New Record"));
     COMPARE_BUTTONS(w, false, false, false, false, false);
-    QVERIFY(!w->cmdWSIGLA->isEnabled());
+    QVERIFY(!c.cmdWSIGLA->isEnabled());
 
     QVERIFY(ProgramRun::choose(w, small));
     const QStringList before = ProgramRun::listed(w);
     ModalSteps again;
     ProgramRun::criterion(again, small);
     ProgramRun::pick(again, QString());
-    QTest::mouseClick(w->cmdESTQuery, Qt::LeftButton);
+    QTest::mouseClick(c.cmdESTQuery, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(again.finished(), 20000);
     QVERIFY(ProgramRun::activated(ProgramRun::window()));
-    QCOMPARE(w->pnlEST_CODIGO->text(), small);
+    QCOMPARE(c.pnlEST_CODIGO->text(), small);
     QCOMPARE(ProgramRun::listed(w), before);
     QCOMPARE(w->recordState(), RecordState::DBRecord);
 }
@@ -257,6 +262,7 @@ void tst_ObligationsWindow::insertByCode()
     QFETCH(QString, way);
     frmKALMOR* w = run->startOn(small);
     QVERIFY(w);
+    const MainWindowControls c(w);
     const QStringList before = ProgramRun::listed(w);
     // Codes not linked yet; "ISS-0000" starts nine municipal codes.
     const QString code = way == u"shared" ? QStringLiteral("ISS-00007")
@@ -265,36 +271,36 @@ void tst_ObligationsWindow::insertByCode()
     QVERIFY(!before.contains(code));
     const qint64 lastKey = run->scalar(QStringLiteral("SELECT max(ID) FROM OBR_OBR_EST")).toLongLong();
 
-    QTest::mouseClick(w->cmdKALMORInsert, Qt::LeftButton);
+    QTest::mouseClick(c.cmdKALMORInsert, Qt::LeftButton);
     QCOMPARE(w->recordState(), RecordState::NewRecord);
-    QCOMPARE(w->lblRecordIndicator->text(), QStringLiteral("New Record"));
+    QCOMPARE(c.lblRecordIndicator->text(), QStringLiteral("New Record"));
     COMPARE_BUTTONS(w, false, false, false, true, true);
-    QCOMPARE(QApplication::focusWidget(), w->txtSIGLA);
+    QCOMPARE(QApplication::focusWidget(), c.txtSIGLA);
 
     ModalSteps steps;
     int offered = 0;
     if (way == u"exact") {
-        QTest::keyClicks(w->txtSIGLA, code);
+        QTest::keyClicks(c.txtSIGLA, code);
     } else if (way == u"prefix") {
-        QTest::keyClicks(w->txtSIGLA, unique.left(unique.size() - 1).toLower());
+        QTest::keyClicks(c.txtSIGLA, unique.left(unique.size() - 1).toLower());
     } else if (way == u"shared") {
         ProgramRun::pick(steps, code, &offered);
-        QTest::keyClicks(w->txtSIGLA, QStringLiteral("ISS-0000"));
+        QTest::keyClicks(c.txtSIGLA, QStringLiteral("ISS-0000"));
     } else {
         ProgramRun::criterion(steps, QStringLiteral("iss-0001"));
         ProgramRun::pick(steps, code, &offered);
         if (way == u"ctrl-l")
-            QTest::keyClick(w->txtSIGLA, Qt::Key_L, Qt::ControlModifier);
+            QTest::keyClick(c.txtSIGLA, Qt::Key_L, Qt::ControlModifier);
         else
-            QTest::mouseClick(w->cmdWSIGLA, Qt::LeftButton);
+            QTest::mouseClick(c.cmdWSIGLA, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(steps.finished(), 20000);
         QVERIFY(ProgramRun::activated(ProgramRun::window()));
-        QCOMPARE(w->txtSIGLA->text(), code);
-        QVERIFY(!w->txtTITULO->text().isEmpty());
+        QCOMPARE(c.txtSIGLA->text(), code);
+        QVERIFY(!c.txtTITULO->text().isEmpty());
     }
     COMPARE_BUTTONS(w, false, false, true, true, true);
     QVERIFY(w->changed());
-    QTest::mouseClick(w->cmdKALMORSaveRecord, Qt::LeftButton);
+    QTest::mouseClick(c.cmdKALMORSaveRecord, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(steps.finished(), 20000);
     QVERIFY(ProgramRun::activated(ProgramRun::window()));
     QVERIFY2(steps.problem().isEmpty(), qPrintable(steps.problem()));
@@ -316,9 +322,9 @@ void tst_ObligationsWindow::insertByCode()
     expected.insert(1, code);
     QCOMPARE(ProgramRun::listed(w), expected);
     QCOMPARE(w->recordState(), RecordState::DBRecord);
-    QCOMPARE(w->lblRecordIndicator->text(), QStringLiteral("Registro 2 de 4"));
-    QCOMPARE(w->lblID->text(), QString::number(newKey));
-    QCOMPARE(w->txtSIGLA->text(), code);
+    QCOMPARE(c.lblRecordIndicator->text(), QStringLiteral("Registro 2 de 4"));
+    QCOMPARE(c.lblID->text(), QString::number(newKey));
+    QCOMPARE(c.txtSIGLA->text(), code);
     COMPARE_BUTTONS(w, true, true, false, false, true);
     QVERIFY(!w->changed());
 
@@ -333,9 +339,10 @@ void tst_ObligationsWindow::duplicateIsRefusedAndNothingWritten()
     // the window in a state where the user can neither correct nor undo.
     frmKALMOR* w = run->startOn(small);
     QVERIFY(w);
+    const MainWindowControls c(w);
     const QStringList before = run->linkedCodes(small);
     const qint64 links = run->scalar(QStringLiteral("SELECT count(*) FROM OBR_OBR_EST")).toLongLong();
-    QTest::mouseClick(w->cmdKALMORInsert, Qt::LeftButton);
+    QTest::mouseClick(c.cmdKALMORInsert, Qt::LeftButton);
     run->ui->acknowledge();
     typeAndSave(w, before.at(2));
     QCOMPARE(boxes(*run->ui), QStringList{QStringLiteral("Erro: Record exists already with same Código Interno, ID.")});
@@ -343,13 +350,13 @@ void tst_ObligationsWindow::duplicateIsRefusedAndNothingWritten()
     QCOMPARE(run->linkedCodes(small), before);
     QCOMPARE(w->recordState(), RecordState::NewRecord);
     QVERIFY(w->changed());
-    QCOMPARE(w->txtSIGLA->text(), before.at(2));
+    QCOMPARE(c.txtSIGLA->text(), before.at(2));
     COMPARE_BUTTONS(w, false, false, true, true, true);
     QCOMPARE(ProgramRun::listed(w), before);
 
     // Corrected, the same entry saves (the transaction of the refusal is gone).
     run->ui->clear();
-    w->txtSIGLA->clear();
+    c.txtSIGLA->clear();
     typeAndSave(w, unique);
     QCOMPARE(boxes(*run->ui), QStringList());
     QVERIFY(run->linkedCodes(small).contains(unique));
@@ -361,23 +368,24 @@ void tst_ObligationsWindow::invalidOrEmptyCodeIsNotSaved()
     // Guards against saving an empty code or one that names no obligation.
     frmKALMOR* w = run->startOn(small);
     QVERIFY(w);
-    QTest::mouseClick(w->cmdKALMORInsert, Qt::LeftButton);
+    const MainWindowControls c(w);
+    QTest::mouseClick(c.cmdKALMORInsert, Qt::LeftButton);
     run->ui->acknowledge();
     run->ui->acknowledge();
     typeAndSave(w, QStringLiteral("ZZZ"));
     QCOMPARE(boxes(*run->ui), (QStringList{QStringLiteral("Aviso: Invalid value for Sigla"),
                                            QStringLiteral("Erro: Invalid value for Sigla")}));
-    QVERIFY(w->lblOBRFIS_ID->text().isEmpty());
-    QVERIFY(w->txtTITULO->text().isEmpty());
-    QCOMPARE(w->txtSIGLA->text(), QStringLiteral("ZZZ"));
+    QVERIFY(c.lblOBRFIS_ID->text().isEmpty());
+    QVERIFY(c.txtTITULO->text().isEmpty());
+    QCOMPARE(c.txtSIGLA->text(), QStringLiteral("ZZZ"));
 
     run->ui->clear();
-    w->txtSIGLA->setFocus();
-    w->txtSIGLA->clear();
+    c.txtSIGLA->setFocus();
+    c.txtSIGLA->clear();
     run->ui->acknowledge();
-    QTest::mouseClick(w->cmdKALMORSaveRecord, Qt::LeftButton);
+    QTest::mouseClick(c.cmdKALMORSaveRecord, Qt::LeftButton);
     QCOMPARE(boxes(*run->ui), QStringList{QStringLiteral("Erro: Sigla: Valor deve ser digitado")});
-    QCOMPARE(QApplication::focusWidget(), w->txtSIGLA);
+    QCOMPARE(QApplication::focusWidget(), c.txtSIGLA);
     QCOMPARE(run->linkedCodes(small).size(), 3);
     QCOMPARE(w->recordState(), RecordState::NewRecord);
 }
@@ -406,14 +414,15 @@ void tst_ObligationsWindow::deleteSelectsTheNeighbour()
                                  .arg(small));
     frmKALMOR* w = run->startOn(small);
     QVERIFY(w);
+    const MainWindowControls c(w);
     const QStringList before = ProgramRun::listed(w);
     QCOMPARE(before.size(), links);
-    w->lst->setCurrentRow(deleted - 1);
-    QCOMPARE(w->txtSIGLA->text(), before.at(deleted - 1));
+    c.lst->setCurrentRow(deleted - 1);
+    QCOMPARE(c.txtSIGLA->text(), before.at(deleted - 1));
 
     run->ui->answer(BoxAnswer::Yes);
     run->ui->acknowledge();
-    QTest::mouseClick(w->cmdKALMORDelete, Qt::LeftButton);
+    QTest::mouseClick(c.cmdKALMORDelete, Qt::LeftButton);
     QCOMPARE(boxes(*run->ui), (QStringList{QStringLiteral("Pergunta: Exclui este registro do banco de dados?"),
                                            QStringLiteral("Informação: Registro excluído")}));
     QCOMPARE(run->ui->shown().at(0).box.defaultButton, BoxAnswer::No);
@@ -423,15 +432,15 @@ void tst_ObligationsWindow::deleteSelectsTheNeighbour()
     QCOMPARE(ProgramRun::listed(w), expected);
     if (selected == 0) {
         QCOMPARE(w->recordState(), RecordState::NoRecord);
-        QCOMPARE(w->lblRecordIndicator->text(), QStringLiteral("New Record"));
-        QVERIFY(w->txtSIGLA->text().isEmpty());
+        QCOMPARE(c.lblRecordIndicator->text(), QStringLiteral("New Record"));
+        QVERIFY(c.txtSIGLA->text().isEmpty());
         COMPARE_BUTTONS(w, false, false, false, false, true);
         QCOMPARE(w->currentPosition(), qint16(0));
     } else {
         QCOMPARE(w->recordState(), RecordState::DBRecord);
-        QCOMPARE(w->lst->currentRow(), selected - 1);
-        QCOMPARE(w->txtSIGLA->text(), expected.at(selected - 1));
-        QCOMPARE(w->lblRecordIndicator->text(), QStringLiteral("Registro %1 de %2").arg(selected).arg(links - 1));
+        QCOMPARE(c.lst->currentRow(), selected - 1);
+        QCOMPARE(c.txtSIGLA->text(), expected.at(selected - 1));
+        QCOMPARE(c.lblRecordIndicator->text(), QStringLiteral("Registro %1 de %2").arg(selected).arg(links - 1));
         COMPARE_BUTTONS(w, true, true, false, false, true);
     }
 }
@@ -442,12 +451,13 @@ void tst_ObligationsWindow::deleteWithGeneratedObligationsIsRefused()
     // or leaves the transaction open.
     frmKALMOR* w = run->startOn(generated);
     QVERIFY(w);
+    const MainWindowControls c(w);
     const QStringList before = ProgramRun::listed(w);
     int protectedRow = -1;
-    for (int i = 0; i < w->lst->count() && protectedRow < 0; ++i) {
-        w->lst->setCurrentRow(i);
+    for (int i = 0; i < c.lst->count() && protectedRow < 0; ++i) {
+        c.lst->setCurrentRow(i);
         if (run->scalar(QStringLiteral("SELECT count(*) FROM OBR_OBRIGACAO_GERADA WHERE OBR_EST_ID = %1")
-                            .arg(w->lblID->text()))
+                            .arg(c.lblID->text()))
                 .toInt()
             > 0)
             protectedRow = i;
@@ -455,20 +465,20 @@ void tst_ObligationsWindow::deleteWithGeneratedObligationsIsRefused()
     QVERIFY(protectedRow >= 0);
     run->ui->answer(BoxAnswer::Yes);
     run->ui->acknowledge();
-    QTest::mouseClick(w->cmdKALMORDelete, Qt::LeftButton);
+    QTest::mouseClick(c.cmdKALMORDelete, Qt::LeftButton);
     QCOMPARE(boxes(*run->ui).last(), QStringLiteral("Erro: Row cannot be deleted: matching Obrigações Geradas found"));
     QCOMPARE(run->linkedCodes(generated), before);
     QCOMPARE(ProgramRun::listed(w), before);
-    QCOMPARE(w->lst->currentRow(), protectedRow);
+    QCOMPARE(c.lst->currentRow(), protectedRow);
     QCOMPARE(w->recordState(), RecordState::DBRecord);
     COMPARE_BUTTONS(w, true, true, false, false, true);
 
     // The next deletion works: nothing of the failed one is pending.
     run->ui->clear();
-    w->lst->setCurrentRow(protectedRow == 0 ? 1 : 0);
+    c.lst->setCurrentRow(protectedRow == 0 ? 1 : 0);
     run->ui->answer(BoxAnswer::Yes);
     run->ui->acknowledge();
-    QTest::mouseClick(w->cmdKALMORDelete, Qt::LeftButton);
+    QTest::mouseClick(c.cmdKALMORDelete, Qt::LeftButton);
     QCOMPARE(run->linkedCodes(generated).size(), before.size() - 1);
 }
 
@@ -478,29 +488,30 @@ void tst_ObligationsWindow::undoBeforeAndAfterTyping()
     // or not giving the user back the row they were on.
     frmKALMOR* w = run->startOn(small);
     QVERIFY(w);
-    w->lst->setCurrentRow(1);
-    const QString code = w->txtSIGLA->text();
+    const MainWindowControls c(w);
+    c.lst->setCurrentRow(1);
+    const QString code = c.txtSIGLA->text();
 
-    QTest::mouseClick(w->cmdKALMORInsert, Qt::LeftButton);
-    QTest::mouseClick(w->cmdKALMORUndoRecord, Qt::LeftButton);
+    QTest::mouseClick(c.cmdKALMORInsert, Qt::LeftButton);
+    QTest::mouseClick(c.cmdKALMORUndoRecord, Qt::LeftButton);
     QVERIFY(run->ui->shown().isEmpty());
     QCOMPARE(w->recordState(), RecordState::DBRecord);
-    QCOMPARE(w->txtSIGLA->text(), code);
-    QCOMPARE(w->lblRecordIndicator->text(), QStringLiteral("Registro 2 de 3"));
+    QCOMPARE(c.txtSIGLA->text(), code);
+    QCOMPARE(c.lblRecordIndicator->text(), QStringLiteral("Registro 2 de 3"));
 
-    QTest::mouseClick(w->cmdKALMORInsert, Qt::LeftButton);
-    QTest::keyClicks(w->txtSIGLA, QStringLiteral("DIRF"));
+    QTest::mouseClick(c.cmdKALMORInsert, Qt::LeftButton);
+    QTest::keyClicks(c.txtSIGLA, QStringLiteral("DIRF"));
     run->ui->answer(BoxAnswer::No);
-    QTest::mouseClick(w->cmdKALMORUndoRecord, Qt::LeftButton);
+    QTest::mouseClick(c.cmdKALMORUndoRecord, Qt::LeftButton);
     QCOMPARE(boxes(*run->ui), QStringList{QStringLiteral("Pergunta: Desfaz as mudanças?")});
     QCOMPARE(run->ui->last().box.defaultButton, BoxAnswer::No);
     QCOMPARE(w->recordState(), RecordState::NewRecord);
-    QCOMPARE(w->txtSIGLA->text(), QStringLiteral("DIRF"));
+    QCOMPARE(c.txtSIGLA->text(), QStringLiteral("DIRF"));
 
     run->ui->answer(BoxAnswer::Yes);
-    QTest::mouseClick(w->cmdKALMORUndoRecord, Qt::LeftButton);
+    QTest::mouseClick(c.cmdKALMORUndoRecord, Qt::LeftButton);
     QCOMPARE(w->recordState(), RecordState::DBRecord);
-    QCOMPARE(w->txtSIGLA->text(), code);
+    QCOMPARE(c.txtSIGLA->text(), code);
     COMPARE_BUTTONS(w, true, true, false, false, true);
     QCOMPARE(run->linkedCodes(small).size(), 3);
 }
@@ -527,9 +538,10 @@ void tst_ObligationsWindow::switchingWithPendingChanges()
     QFETCH(bool, saved);
     frmKALMOR* w = run->startOn(small);
     QVERIFY(w);
+    const MainWindowControls c(w);
     lgOptions().AutoCommit = autoCommit ? 1 : 0;
-    QTest::mouseClick(w->cmdKALMORInsert, Qt::LeftButton);
-    QTest::keyClicks(w->txtSIGLA, QStringLiteral("ISS-00010"));
+    QTest::mouseClick(c.cmdKALMORInsert, Qt::LeftButton);
+    QTest::keyClicks(c.txtSIGLA, QStringLiteral("ISS-00010"));
 
     if (!autoCommit)
         run->ui->answer(BoxAnswer(answer));
@@ -538,7 +550,7 @@ void tst_ObligationsWindow::switchingWithPendingChanges()
         ProgramRun::criterion(steps, generated);
         ProgramRun::pick(steps, generated);
     }
-    QTest::mouseClick(w->cmdESTQuery, Qt::LeftButton);
+    QTest::mouseClick(c.cmdESTQuery, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(steps.finished(), 20000);
     QVERIFY(ProgramRun::activated(ProgramRun::window()));
     QVERIFY2(steps.problem().isEmpty(), qPrintable(steps.problem()));
@@ -552,13 +564,13 @@ void tst_ObligationsWindow::switchingWithPendingChanges()
     }
     QCOMPARE(run->linkedCodes(small).contains(QStringLiteral("ISS-00010")), saved);
     if (switched) {
-        QCOMPARE(w->pnlEST_CODIGO->text(), generated);
+        QCOMPARE(c.pnlEST_CODIGO->text(), generated);
         QCOMPARE(ProgramRun::listed(w), run->linkedCodes(generated));
         QCOMPARE(w->recordState(), RecordState::DBRecord);
     } else {
-        QCOMPARE(w->pnlEST_CODIGO->text(), small);
+        QCOMPARE(c.pnlEST_CODIGO->text(), small);
         QCOMPARE(w->recordState(), RecordState::NewRecord);
-        QCOMPARE(w->txtSIGLA->text(), QStringLiteral("ISS-00010"));
+        QCOMPARE(c.txtSIGLA->text(), QStringLiteral("ISS-00010"));
         COMPARE_BUTTONS(w, false, false, true, true, true);
     }
 }
@@ -590,9 +602,10 @@ void tst_ObligationsWindow::closingWithPendingChanges()
     QFETCH(bool, saved);
     frmKALMOR* w = run->startOn(small);
     QVERIFY(w);
+    const MainWindowControls c(w);
     lgOptions().AutoCommit = autoCommit ? 1 : 0;
-    QTest::mouseClick(w->cmdKALMORInsert, Qt::LeftButton);
-    QTest::keyClicks(w->txtSIGLA, code);
+    QTest::mouseClick(c.cmdKALMORInsert, Qt::LeftButton);
+    QTest::keyClicks(c.txtSIGLA, code);
     if (!autoCommit)
         run->ui->answer(BoxAnswer(answer));
     const bool refused = code == u"ZZZ";
@@ -600,7 +613,7 @@ void tst_ObligationsWindow::closingWithPendingChanges()
         run->ui->acknowledge(); // the check of the code
         run->ui->acknowledge(); // the save's refusal
     }
-    w->mnuExit->trigger();
+    c.mnuExit->trigger();
     QCOMPARE(run->ui->shown().size(), (autoCommit ? 0 : 1) + (refused ? 2 : 0));
     QCOMPARE(run->linkedCodes(small).contains(code), saved);
     QCOMPARE(programHasEnded(), closed);
@@ -610,7 +623,7 @@ void tst_ObligationsWindow::closingWithPendingChanges()
     } else {
         QVERIFY(w->isVisible());
         QCOMPARE(w->recordState(), RecordState::NewRecord);
-        QCOMPARE(w->txtSIGLA->text(), code);
+        QCOMPARE(c.txtSIGLA->text(), code);
         QVERIFY(w->changed());
     }
 }
@@ -621,24 +634,25 @@ void tst_ObligationsWindow::clickingAnotherRowWithPendingEntry()
     // landing on the wrong row after the entry was saved above the row clicked.
     frmKALMOR* w = run->startOn(small);
     QVERIFY(w);
+    const MainWindowControls c(w);
     const QStringList before = ProgramRun::listed(w);
-    QTest::mouseClick(w->cmdKALMORInsert, Qt::LeftButton);
-    QTest::keyClicks(w->txtSIGLA, QStringLiteral("ISS-00010"));
+    QTest::mouseClick(c.cmdKALMORInsert, Qt::LeftButton);
+    QTest::keyClicks(c.txtSIGLA, QStringLiteral("ISS-00010"));
 
     run->ui->answer(BoxAnswer::Cancel);
-    w->lst->setCurrentRow(2);
+    c.lst->setCurrentRow(2);
     QCOMPARE(run->ui->shown().size(), 1);
-    QCOMPARE(w->lst->currentRow(), 0);
+    QCOMPARE(c.lst->currentRow(), 0);
     QCOMPARE(w->recordState(), RecordState::NewRecord);
-    QCOMPARE(w->txtSIGLA->text(), QStringLiteral("ISS-00010"));
+    QCOMPARE(c.txtSIGLA->text(), QStringLiteral("ISS-00010"));
 
     run->ui->answer(BoxAnswer::Yes);
-    w->lst->setCurrentRow(2);
+    c.lst->setCurrentRow(2);
     QVERIFY(run->linkedCodes(small).contains(QStringLiteral("ISS-00010")));
     QCOMPARE(ProgramRun::listed(w).size(), 4);
-    QCOMPARE(w->txtSIGLA->text(), before.at(2));
-    QCOMPARE(w->lst->currentItem()->text(), before.at(2));
-    QCOMPARE(w->lblRecordIndicator->text(), QStringLiteral("Registro 4 de 4"));
+    QCOMPARE(c.txtSIGLA->text(), before.at(2));
+    QCOMPARE(c.lst->currentItem()->text(), before.at(2));
+    QCOMPARE(c.lblRecordIndicator->text(), QStringLiteral("Registro 4 de 4"));
 }
 
 void tst_ObligationsWindow::everyHundredRowsAsks()
@@ -653,13 +667,14 @@ void tst_ObligationsWindow::everyHundredRowsAsks()
     run->start();
     frmKALMOR* w = ProgramRun::window();
     QVERIFY(w);
+    const MainWindowControls c(w);
     QTRY_VERIFY_WITH_TIMEOUT(steps.finished(), 20000);
     QVERIFY(ProgramRun::activated(ProgramRun::window()));
     QCOMPARE(boxes(*run->ui), (QStringList{QStringLiteral("Pergunta: 100 registros lidos; Continua lendo?"),
                                            QStringLiteral("Pergunta: 200 registros lidos; Continua lendo?")}));
     QCOMPARE(run->ui->shown().at(0).box.defaultButton, BoxAnswer::Yes);
-    QCOMPARE(w->lst->count(), 200);
-    QCOMPARE(w->lblRecordIndicator->text(), QStringLiteral("Registro 1 de 200"));
+    QCOMPARE(c.lst->count(), 200);
+    QCOMPARE(c.lblRecordIndicator->text(), QStringLiteral("Registro 1 de 200"));
 }
 
 void tst_ObligationsWindow::onlyGrantedEstablishmentsAreOffered()
@@ -690,9 +705,10 @@ void tst_ObligationsWindow::permissionsHideAndRefuse()
     run->exec(QStringLiteral("DELETE FROM OBR_OBR_EST WHERE EST_CODIGO = '%1'").arg(small));
     frmKALMOR* w = run->startOn(small, QStringLiteral("SNSNS07"));
     QVERIFY(w);
-    QVERIFY(w->cmdKALMORInsert->isHidden());
-    QVERIFY(!w->cmdKALMORSaveRecord->isHidden());
-    QVERIFY(w->cmdKALMORDelete->isHidden());
+    const MainWindowControls c(w);
+    QVERIFY(c.cmdKALMORInsert->isHidden());
+    QVERIFY(!c.cmdKALMORSaveRecord->isHidden());
+    QVERIFY(c.cmdKALMORDelete->isHidden());
     QCOMPARE(w->recordState(), RecordState::NoRecord);
     run->ui->acknowledge();
     typeAndSave(w, QStringLiteral("DIRF"));
@@ -708,31 +724,32 @@ void tst_ObligationsWindow::codeFieldTypesUpperCaseAndGuardsReadRecords()
     // code being edited into a saveable change.
     frmKALMOR* w = run->startOn(small);
     QVERIFY(w);
-    QTest::mouseClick(w->cmdKALMORInsert, Qt::LeftButton);
-    typeKeys(w->txtSIGLA, QStringLiteral("açãoé"));
-    QCOMPARE(w->txtSIGLA->text(), QStringLiteral("AÇÃOÉ"));
+    const MainWindowControls c(w);
+    QTest::mouseClick(c.cmdKALMORInsert, Qt::LeftButton);
+    typeKeys(c.txtSIGLA, QStringLiteral("açãoé"));
+    QCOMPARE(c.txtSIGLA->text(), QStringLiteral("AÇÃOÉ"));
     // A letter composed by an input method (a dead key, for instance) arrives whole.
     QInputMethodEvent composed;
     composed.setCommitString(QStringLiteral("ü"));
-    QCoreApplication::sendEvent(w->txtSIGLA, &composed);
-    QCOMPARE(w->txtSIGLA->text(), QStringLiteral("AÇÃOÉÜ"));
+    QCoreApplication::sendEvent(c.txtSIGLA, &composed);
+    QCOMPARE(c.txtSIGLA->text(), QStringLiteral("AÇÃOÉÜ"));
     // Emptying the field and leaving it empties the title without a word.
-    w->txtSIGLA->clear();
-    QTest::keyClick(w->txtSIGLA, Qt::Key_Tab);
+    c.txtSIGLA->clear();
+    QTest::keyClick(c.txtSIGLA, Qt::Key_Tab);
     QVERIFY(run->ui->shown().isEmpty());
-    QVERIFY(w->txtTITULO->text().isEmpty());
+    QVERIFY(c.txtTITULO->text().isEmpty());
 
     run->ui->answer(BoxAnswer::Yes);
-    QTest::mouseClick(w->cmdKALMORUndoRecord, Qt::LeftButton);
+    QTest::mouseClick(c.cmdKALMORUndoRecord, Qt::LeftButton);
     QCOMPARE(w->recordState(), RecordState::DBRecord);
     run->ui->clear();
     run->ui->acknowledge();
-    w->txtSIGLA->setFocus();
-    QTest::keyClick(w->txtSIGLA, Qt::Key_End);
-    QTest::keyClicks(w->txtSIGLA, QStringLiteral("x"));
+    c.txtSIGLA->setFocus();
+    QTest::keyClick(c.txtSIGLA, Qt::Key_End);
+    QTest::keyClicks(c.txtSIGLA, QStringLiteral("x"));
     QCOMPARE(boxes(*run->ui), QStringList{QStringLiteral("Aviso: Controle não pode ser alterado")});
     QVERIFY(!w->changed());
-    QVERIFY(!w->cmdKALMORSaveRecord->isEnabled());
+    QVERIFY(!c.cmdKALMORSaveRecord->isEnabled());
 }
 
 void tst_ObligationsWindow::statusBarToggleAndFixedSize()
@@ -741,17 +758,18 @@ void tst_ObligationsWindow::statusBarToggleAndFixedSize()
     // a window the user can resize.
     frmKALMOR* w = run->startOn(small);
     QVERIFY(w);
+    const MainWindowControls c(w);
     const QSize designed = w->size();
     QCOMPARE(w->minimumSize(), w->maximumSize());
-    QVERIFY(w->mnuStatusBar->isChecked());
+    QVERIFY(c.mnuStatusBar->isChecked());
     QTest::keyClick(w, Qt::Key_B, Qt::ControlModifier);
-    QVERIFY(!w->mnuStatusBar->isChecked());
-    QVERIFY(w->picStatusBar->isHidden());
+    QVERIFY(!c.mnuStatusBar->isChecked());
+    QVERIFY(c.picStatusBar->isHidden());
     QCOMPARE(w->height(), designed.height() - Twips::toPixelsY(300));
-    w->mnuStatusBar->trigger();
-    QVERIFY(w->mnuStatusBar->isChecked());
+    c.mnuStatusBar->trigger();
+    QVERIFY(c.mnuStatusBar->isChecked());
     QCOMPARE(w->size(), designed);
-    QVERIFY(w->mnuNavigate->actions().isEmpty());
+    QVERIFY(c.mnuNavigate->actions().isEmpty());
 }
 
 void tst_ObligationsWindow::applicationErrorWhileSavingKeepsTheEntry()
@@ -767,21 +785,22 @@ void tst_ObligationsWindow::applicationErrorWhileSavingKeepsTheEntry()
                        " FOR EACH ROW EXECUTE FUNCTION periodo_fechado();"));
     frmKALMOR* w = run->startOn(small);
     QVERIFY(w);
-    QTest::mouseClick(w->cmdKALMORInsert, Qt::LeftButton);
+    const MainWindowControls c(w);
+    QTest::mouseClick(c.cmdKALMORInsert, Qt::LeftButton);
     run->ui->acknowledge();
     typeAndSave(w, unique);
     QCOMPARE(boxes(*run->ui), QStringList{QStringLiteral("Erro: Período fechado para este estabelecimento")});
     QCOMPARE(w->recordState(), RecordState::NewRecord);
     QVERIFY(w->changed());
     COMPARE_BUTTONS(w, false, false, true, true, true);
-    QCOMPARE(w->txtSIGLA->text(), unique);
+    QCOMPARE(c.txtSIGLA->text(), unique);
     QCOMPARE(run->linkedCodes(small).size(), 3);
 
     // With the block lifted the same entry saves: no transaction was left behind.
     run->engineScript(QStringLiteral("DROP TRIGGER PERIODO_FECHADO;"),
                       QStringLiteral("DROP TRIGGER periodo_fechado ON obr_obr_est;"));
     run->ui->clear();
-    QTest::mouseClick(w->cmdKALMORSaveRecord, Qt::LeftButton);
+    QTest::mouseClick(c.cmdKALMORSaveRecord, Qt::LeftButton);
     QCOMPARE(boxes(*run->ui), QStringList());
     QVERIFY(run->linkedCodes(small).contains(unique));
     QCOMPARE(w->recordState(), RecordState::DBRecord);
@@ -792,17 +811,18 @@ void tst_ObligationsWindow::vanishedRecordIsReported()
     // Guards against showing a link that another user deleted as if it still existed.
     frmKALMOR* w = run->startOn(small);
     QVERIFY(w);
+    const MainWindowControls c(w);
     const QStringList before = ProgramRun::listed(w);
     run->exec(QStringLiteral("DELETE FROM OBR_OBR_EST WHERE EST_CODIGO = '%1' AND OBRFIS_ID ="
                                         " (SELECT ID FROM OBR_OBRIGACAO_FISCAL WHERE SIGLA = '%2')")
                              .arg(small, before.at(2)));
     run->ui->acknowledge();
-    w->lst->setCurrentRow(2);
+    c.lst->setCurrentRow(2);
     QCOMPARE(boxes(*run->ui), QStringList{QStringLiteral("Erro: Este registro não existe mais no banco de dados")});
     QCOMPARE(ProgramRun::listed(w), before);
     QCOMPARE(w->recordState(), RecordState::NoRecord);
-    QVERIFY(w->txtSIGLA->text().isEmpty() && w->lblID->text().isEmpty());
-    QCOMPARE(w->lblRecordIndicator->text(), QStringLiteral("New Record"));
+    QVERIFY(c.txtSIGLA->text().isEmpty() && c.lblID->text().isEmpty());
+    QCOMPARE(c.lblRecordIndicator->text(), QStringLiteral("New Record"));
 }
 
 void tst_ObligationsWindow::controlsAreNamedAndInReadingOrder()
@@ -811,24 +831,25 @@ void tst_ObligationsWindow::controlsAreNamedAndInReadingOrder()
     // and menus or shortcuts other than the ones users know.
     frmKALMOR* w = run->startOn(small);
     QVERIFY(w);
-    const QList<QWidget*> reachable{w->cmdESTQuery, w->lst, w->txtSIGLA, w->txtTITULO, w->cmdKALMORInsert,
-                                    w->cmdKALMORDelete, w->cmdKALMORSaveRecord, w->cmdKALMORUndoRecord};
+    const MainWindowControls c(w);
+    const QList<QWidget*> reachable{c.cmdESTQuery, c.lst, c.txtSIGLA, c.txtTITULO, c.cmdKALMORInsert,
+                                    c.cmdKALMORDelete, c.cmdKALMORSaveRecord, c.cmdKALMORUndoRecord};
     for (QWidget* c : reachable)
         QVERIFY2(!c->accessibleName().isEmpty(), qPrintable(c->objectName()));
-    for (QWidget* c : {static_cast<QWidget*>(w->pnlEST_CODIGO), static_cast<QWidget*>(w->pnlMNEMONICO),
-                       static_cast<QWidget*>(w->cmdWSIGLA)})
+    for (QWidget* c : {static_cast<QWidget*>(c.pnlEST_CODIGO), static_cast<QWidget*>(c.pnlMNEMONICO),
+                       static_cast<QWidget*>(c.cmdWSIGLA)})
         QVERIFY2(!c->accessibleName().isEmpty(), qPrintable(c->objectName()));
-    QCOMPARE(w->txtSIGLA->accessibleName(), QStringLiteral("Sigla"));
-    QCOMPARE(w->txtSIGLA->accessibleDescription(), QStringLiteral("Sigla da Obrigação Fiscal"));
-    QCOMPARE(w->cmdKALMORInsert->accessibleDescription(),
+    QCOMPARE(c.txtSIGLA->accessibleName(), QStringLiteral("Sigla"));
+    QCOMPARE(c.txtSIGLA->accessibleDescription(), QStringLiteral("Sigla da Obrigação Fiscal"));
+    QCOMPARE(c.cmdKALMORInsert->accessibleDescription(),
              QStringLiteral("Create a new Obrigações X Estabelecimento record"));
 
     // Tab from each control lands on the next one in reading order.
-    QWidget* at = w->cmdESTQuery;
+    QWidget* at = c.cmdESTQuery;
     QStringList order{at->objectName()};
     for (int i = 1; i < reachable.size(); ++i) {
         at = at->nextInFocusChain();
-        while (!reachable.contains(at) && at != w->cmdESTQuery)
+        while (!reachable.contains(at) && at != c.cmdESTQuery)
             at = at->nextInFocusChain();
         order << at->objectName();
     }
@@ -843,13 +864,13 @@ void tst_ObligationsWindow::controlsAreNamedAndInReadingOrder()
         QKeySequence keys;
     };
     const Item items[] = {
-        {w->mnuExit, "&Sair", QKeySequence()},
-        {w->mnuCut, "Cortar", QKeySequence(QStringLiteral("Ctrl+X"))},
-        {w->mnuCopy, "Copiar", QKeySequence(QStringLiteral("Ctrl+C"))},
-        {w->mnuPaste, "Colar", QKeySequence(QStringLiteral("Ctrl+V"))},
-        {w->mnuStatusBar, "Barra de Status", QKeySequence(QStringLiteral("Ctrl+B"))},
-        {w->mnuOptions, "&Opções", QKeySequence()},
-        {w->mnuAbout, "&Sobre...", QKeySequence()},
+        {c.mnuExit, "&Sair", QKeySequence()},
+        {c.mnuCut, "Cortar", QKeySequence(QStringLiteral("Ctrl+X"))},
+        {c.mnuCopy, "Copiar", QKeySequence(QStringLiteral("Ctrl+C"))},
+        {c.mnuPaste, "Colar", QKeySequence(QStringLiteral("Ctrl+V"))},
+        {c.mnuStatusBar, "Barra de Status", QKeySequence(QStringLiteral("Ctrl+B"))},
+        {c.mnuOptions, "&Opções", QKeySequence()},
+        {c.mnuAbout, "&Sobre...", QKeySequence()},
     };
     for (const Item& item : items) {
         QCOMPARE(item.action->text(), QString::fromUtf8(item.caption));
@@ -862,10 +883,10 @@ void tst_ObligationsWindow::controlsAreNamedAndInReadingOrder()
                                  QStringLiteral("&Opções"), QStringLiteral("&Navegar"), QStringLiteral("A&juda")}));
 
     // The edit menu works on the control the user is in.
-    w->txtTITULO->setFocus();
-    w->txtTITULO->selectAll();
-    w->mnuCopy->trigger();
-    QCOMPARE(QApplication::clipboard()->text(), w->txtTITULO->text());
+    c.txtTITULO->setFocus();
+    c.txtTITULO->selectAll();
+    c.mnuCopy->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), c.txtTITULO->text());
 }
 
 void tst_ObligationsWindow::userCodeCannotChangeTheStatements()
@@ -874,23 +895,24 @@ void tst_ObligationsWindow::userCodeCannotChangeTheStatements()
     // the user's grants, changing what those statements do.
     frmKALMOR* w = run->startOn(small);
     QVERIFY(w);
+    const MainWindowControls c(w);
     session().SessionUser.Code = QStringLiteral("X' OR '1'='1");
 
     ModalSteps steps;
     ProgramRun::criterion(steps, QString(QStringLiteral("")));
     run->ui->acknowledge(); // the pick list finds no establishment for that user
-    QTest::mouseClick(w->cmdESTQuery, Qt::LeftButton);
+    QTest::mouseClick(c.cmdESTQuery, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(steps.finished(), 20000);
     QCOMPARE(run->ui->shown().size(), 1);
     QCOMPARE(run->ui->last().box.text, QStringLiteral("Não existem registros que satisfaçam este critério de busca"));
-    QCOMPARE(w->pnlEST_CODIGO->text(), small);
+    QCOMPARE(c.pnlEST_CODIGO->text(), small);
 
     w->KALMOR_Coordinate();
-    QCOMPARE(w->lst->count(), 3); // the three rows already listed, none added
+    QCOMPARE(c.lst->count(), 3); // the three rows already listed, none added
     w->EST_Clear(false);
-    w->pnlEST_CODIGO->setText(small);
+    c.pnlEST_CODIGO->setText(small);
     w->KALMOR_Coordinate();
-    QCOMPARE(w->lst->count(), 0);
+    QCOMPARE(c.lst->count(), 0);
     QCOMPARE(w->recordState(), RecordState::NoRecord);
 }
 

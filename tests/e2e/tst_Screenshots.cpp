@@ -2,6 +2,7 @@
 // scripts/screenshots.sh under a real X server (Xvfb), which names the folder in
 // KALMOR_SCREENSHOT_DIR. Without it there is nothing to do and the test says so.
 
+#include "MainWindowControls.h"
 #include "ProgramRun.h"
 
 #include <QDir>
@@ -58,10 +59,11 @@ void tst_Screenshots::mainStates()
     QTRY_VERIFY_WITH_TIMEOUT(steps.finished(), 30000);
     frmKALMOR* w = ProgramRun::activated(ProgramRun::window());
     QVERIFY(w);
+    const MainWindowControls c(w);
     shoot(QStringLiteral("3-record"));
 
-    QTest::mouseClick(w->cmdKALMORInsert, Qt::LeftButton);
-    QTest::keyClicks(w->txtSIGLA, QStringLiteral("dirf"));
+    QTest::mouseClick(c.cmdKALMORInsert, Qt::LeftButton);
+    QTest::keyClicks(c.txtSIGLA, QStringLiteral("dirf"));
     shoot(QStringLiteral("4-new-record"));
     ModalSteps lookup;
     lookup.then<frmlgAskQry>([&](frmlgAskQry& q) {
@@ -73,12 +75,12 @@ void tst_Screenshots::mainStates()
         shoot(QStringLiteral("5-obligations-pick-list"));
         QTest::mouseClick(l.cmdCancel, Qt::LeftButton);
     });
-    QTest::keyClick(w->txtSIGLA, Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClick(c.txtSIGLA, Qt::Key_L, Qt::ControlModifier);
     QTRY_VERIFY_WITH_TIMEOUT(lookup.finished(), 30000);
     QVERIFY(ProgramRun::activated(w));
     run.ui->answer(BoxAnswer::Yes);
-    QTest::mouseClick(w->cmdKALMORUndoRecord, Qt::LeftButton);
-    w->mnuStatusBar->trigger();
+    QTest::mouseClick(c.cmdKALMORUndoRecord, Qt::LeftButton);
+    c.mnuStatusBar->trigger();
     shoot(QStringLiteral("6-without-status-bar"));
 }
 

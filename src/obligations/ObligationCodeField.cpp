@@ -1,8 +1,4 @@
-// The obligation code field of the main window: upper-case entry, the pick list of
-// obligations (Ctrl+L or the button beside the field) and the check made when the field
-// is left, which completes a typed prefix, shows the title and keeps the obligation's ID.
-
-#include "obligations/frmKALMOR.h"
+#include "obligations/ObligationCodeField.h"
 
 #include "db/Database.h"
 #include "db/Dynaset.h"
@@ -13,7 +9,10 @@
 #include "lg/FieldChecks.h"
 #include "lg/Focus.h"
 #include "lg/HandlerGuard.h"
+#include "lg/HiddenStores.h"
 #include "lg/Messages.h"
+#include "obligations/FormControls.h"
+#include "platform/Twips.h"
 
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -21,20 +20,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QToolButton>
 
 namespace kalmor {
 
 namespace {
 
+constexpr const char* kModule = "KALMOR.FRM";
 constexpr int kCtrlL = 12;
-
-bool s_pickListOpen = false;
-
-class PickListFlag {
-public:
-    PickListFlag() { s_pickListOpen = true; }
-    ~PickListFlag() { s_pickListOpen = false; }
-};
 
 const QString kSelect = QStringLiteral("SELECT ") + QStringLiteral("OBRFIS.ID OBRFIS_ID, OBRFIS.SIGLA SIGLA")
     + QStringLiteral(",OBRFIS.TITULO TITULO") + QStringLiteral(" FROM ")
@@ -49,18 +43,106 @@ bool windowSwitch(const QFocusEvent* event)
     return event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
 }
 
+// Sets a flag for a scope.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~FlagScope() { m_flag = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+
 } // namespace
 
-bool frmKALMOR::pickListOpen()
+ObligationCodeField::ObligationCodeField(QWidget* block, QWidget* window) : QObject(block)
 {
-    return s_pickListOpen;
+    lblPSIGLA = makeLabel(block, "lblPSIGLA");
+    txtSIGLA = new QLineEdit(block);
+    txtSIGLA->setObjectName(QStringLiteral("txtSIGLA"));
+    txtSIGLA->setFont(regularFont());
+    txtSIGLA->setMaxLength(20);
+    {
+        QPalette white = txtSIGLA->palette();
+        white.setColor(QPalette::Base, Qt::white);
+        txtSIGLA->setPalette(white);
+    }
+    lblPSIGLA->setBuddy(txtSIGLA);
+    cmdWSIGLA = new QToolButton(block);
+    cmdWSIGLA->setObjectName(QStringLiteral("cmdWSIGLA"));
+    cmdWSIGLA->setIcon(cmdWSIGLA->style()->standardIcon(QStyle::SP_ArrowDown));
+    // Clicking the button must not take the focus from the code field: leaving the field
+    // would check a half-typed code before the pick list opens. Ctrl+L in the field does
+    // the same from the keyboard.
+    cmdWSIGLA->setFocusPolicy(Qt::NoFocus);
+    lblPTITULO = makeLabel(block, "lblPTITULO");
+    txtTITULO = new QLineEdit(block);
+    txtTITULO->setObjectName(QStringLiteral("txtTITULO"));
+    txtTITULO->setFont(regularFont());
+    // Filled by the program and never read back: shown, not edited.
+    txtTITULO->setReadOnly(true);
+    lblPTITULO->setBuddy(txtTITULO);
+    lblOBRFIS_ID = lgHiddenLabel(window, QStringLiteral("lblOBRFIS_ID"));
+
+    lblPSIGLA->setText(QStringLiteral("&Sigla:"));
+    lblPTITULO->setText(QStringLiteral("Titulo:"));
+    txtSIGLA->setAccessibleName(withoutMnemonic(lblPSIGLA->text()));
+    txtTITULO->setAccessibleName(withoutMnemonic(lblPTITULO->text()));
+    cmdWSIGLA->setAccessibleName(QStringLiteral("Lista de valores de Sigla"));
+    cmdWSIGLA->setToolTip(QStringLiteral("Lista de valores de Sigla (Ctrl+L)"));
+
+    connect(cmdWSIGLA, &QToolButton::clicked, this, &ObligationCodeField::cmdWSIGLA_Click);
+    txtSIGLA->installEventFilter(this);
 }
 
-bool frmKALMOR::KALMOR_FKL_OBRFIS_ID(const QString& criterion, const QString& bindValues)
+void ObligationCodeField::layoutControls()
 {
-    const PickListFlag flag;
+    using Twips::place;
+    place(lblPSIGLA, 2760, 330, 720, 255);
+    place(txtSIGLA, 3480, 300, 2400, kFieldHeight);
+    place(cmdWSIGLA, 5910, 315, 285, 285);
+    place(lblPTITULO, 2760, 750, 720, 255);
+    place(txtTITULO, 3480, 720, 5760, kFieldHeight);
+}
+
+QString ObligationCodeField::obligationId() const
+{
+    return lblOBRFIS_ID->text();
+}
+
+void ObligationCodeField::setObligation(const QString& id, const QString& code, const QString& title)
+{
+    lblOBRFIS_ID->setText(id);
+    txtSIGLA->setText(code);
+    txtTITULO->setText(title);
+}
+
+void ObligationCodeField::clear()
+{
+    lblOBRFIS_ID->clear();
+    txtSIGLA->clear();
+    txtTITULO->clear();
+}
+
+void ObligationCodeField::setEntryEnabled(bool enabled)
+{
+    txtSIGLA->setEnabled(enabled);
+    cmdWSIGLA->setEnabled(enabled);
+}
+
+void ObligationCodeField::checkIfEdited()
+{
+    if (!m_checked)
+        KALMOR_FKV_OBRFIS_ID();
+}
+
+bool ObligationCodeField::KALMOR_FKL_OBRFIS_ID(const QString& criterion, const QString& bindValues)
+{
+    const FlagScope open(m_pickListOpen);
     bool chosen = false;
-    lgHandle("KALMOR.FRM", "KALMOR_FKL_OBRFIS_ID", [&] {
+    lgHandle(kModule, "KALMOR_FKL_OBRFIS_ID", [&] {
         QString where = criterion;
         if (where.isEmpty()
             && lgAskCriterion(QStringLiteral("OBRFIS.SIGLA"), QStringLiteral("Sigla"), 15, true, where) != -1)
@@ -78,12 +160,12 @@ bool frmKALMOR::KALMOR_FKL_OBRFIS_ID(const QString& criterion, const QString& bi
     return chosen;
 }
 
-bool frmKALMOR::KALMOR_FKV_OBRFIS_ID()
+bool ObligationCodeField::KALMOR_FKV_OBRFIS_ID()
 {
     // A failure of the server inside the check is reported as a failure of the whole
     // routine, without the server error window.
-    return lgHandleOr("KALMOR.FRM", "KALMOR_FKV_OBRFIS_ID", false, [&] {
-        m_codeChecked = true;
+    return lgHandleOr(kModule, "KALMOR_FKV_OBRFIS_ID", false, [&] {
+        m_checked = true;
         if (txtSIGLA->text().isEmpty()) {
             lblOBRFIS_ID->clear();
             txtTITULO->clear();
@@ -125,28 +207,14 @@ bool frmKALMOR::KALMOR_FKV_OBRFIS_ID()
     });
 }
 
-void frmKALMOR::txtSIGLA_Change()
+void ObligationCodeField::txtSIGLA_GotFocus()
 {
-    lgHandle("KALMOR.FRM", "txtSIGLA_Change", [&] {
-        if (!m_changeTracking)
-            return;
-        if (m_recordState == RecordState::DBRecord) {
-            lgMessage(QStringLiteral("Controle não pode ser alterado"), MessageKind::Warning);
-        } else {
-            m_codeChecked = false;
-            KALMOR_SetChanged(true);
-        }
-    });
+    lgHandle(kModule, "txtSIGLA_GotFocus", [&] { lgSelectText(txtSIGLA); });
 }
 
-void frmKALMOR::txtSIGLA_GotFocus()
+void ObligationCodeField::txtSIGLA_KeyPress(int& keyAscii)
 {
-    lgHandle("KALMOR.FRM", "txtSIGLA_GotFocus", [&] { lgSelectText(txtSIGLA); });
-}
-
-void frmKALMOR::txtSIGLA_KeyPress(int& keyAscii)
-{
-    lgHandle("KALMOR.FRM", "txtSIGLA_KeyPress", [&] {
+    lgHandle(kModule, "txtSIGLA_KeyPress", [&] {
         if (keyAscii == kCtrlL) {
             keyAscii = 0;
             if (KALMOR_FKL_OBRFIS_ID(QString(), QString()))
@@ -157,26 +225,26 @@ void frmKALMOR::txtSIGLA_KeyPress(int& keyAscii)
     });
 }
 
-void frmKALMOR::txtSIGLA_LostFocus()
+void ObligationCodeField::txtSIGLA_LostFocus()
 {
-    lgHandle("KALMOR.FRM", "txtSIGLA_LostFocus", [&] {
-        if (!s_pickListOpen)
+    lgHandle(kModule, "txtSIGLA_LostFocus", [&] {
+        if (!m_pickListOpen)
             KALMOR_FKV_OBRFIS_ID();
     });
 }
 
-void frmKALMOR::cmdWSIGLA_Click()
+void ObligationCodeField::cmdWSIGLA_Click()
 {
-    lgHandle("KALMOR.FRM", "cmdWSIGLA_Click", [&] {
+    lgHandle(kModule, "cmdWSIGLA_Click", [&] {
         int key = kCtrlL;
         txtSIGLA_KeyPress(key);
     });
 }
 
-bool frmKALMOR::eventFilter(QObject* watched, QEvent* event)
+bool ObligationCodeField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != txtSIGLA)
-        return QMainWindow::eventFilter(watched, event);
+        return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyPress:
         return txtSIGLAKeyEvent(static_cast<QKeyEvent*>(event));
@@ -195,7 +263,7 @@ bool frmKALMOR::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::FocusIn:
         if (!windowSwitch(static_cast<QFocusEvent*>(event)))
-            QMetaObject::invokeMethod(this, &frmKALMOR::txtSIGLA_GotFocus, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &ObligationCodeField::txtSIGLA_GotFocus, Qt::QueuedConnection);
         return false;
     case QEvent::FocusOut:
         if (!windowSwitch(static_cast<QFocusEvent*>(event)))
@@ -208,7 +276,7 @@ bool frmKALMOR::eventFilter(QObject* watched, QEvent* event)
 
 // A key typed into txtSIGLA goes through txtSIGLA_KeyPress: Ctrl+L is consumed there, and
 // a character that comes back changed is typed in its place.
-bool frmKALMOR::txtSIGLAKeyEvent(QKeyEvent* event)
+bool ObligationCodeField::txtSIGLAKeyEvent(QKeyEvent* event)
 {
     if (m_retypingKey)
         return false;
