@@ -1,10 +1,24 @@
 #pragma once
 // The Oracle-dialect translator: turns a statement as the program writes it into what
-// the engine runs, for the closed set of constructs listed in kDialectConstructs
-// (Translator.cpp). Anything outside the set goes to the engine as written. Every piece
-// of engine text keeps a position back into the original text, so error positions point
-// into the program's own statement.
+// the engine runs, for a closed set of constructs. Anything outside the set goes to the
+// engine as written. Every piece of engine text keeps a position back into the original
+// text, so error positions point into the program's own statement.
+//
+// Rewritten in the statement text, pass by pass (db/dialect, in this order):
+//   rownum = N, rownum <= N, rownum < N    condition removed, LIMIT added (RowLimit)
+//   a || b || c                            ORA_CONCAT(a, b, c) (Concatenation)
+//   :name, '', sys.dual, SEQ.nextval / SEQ.currval, PACKAGE.PROC(...), userenv(...),
+//   functions without parentheses (SYSDATE)   (TokenRewrites)
+//   a query on one table                   updatable by row identity (UpdatableTable)
+// Kept by the translator itself: ALTER SESSION SET / ENABLE / DISABLE COMMIT IN PROCEDURE /
+// ADVISE / CLOSE DATABASE LINK, SET TRANSACTION READ ONLY / READ WRITE / USE ROLLBACK
+// SEGMENT, and BEGIN ... END; / DECLARE ... BEGIN ... END; blocks, run statement by
+// statement with procedure calls as SELECT PROC(...).
+// Provided by every engine under the Oracle name: DUAL, the Oracle functions (rpad, lpad,
+// decode, nvl, to_char, to_date, to_number, trunc, instr; upper and lower folding accented
+// letters), USER_TAB_COLUMNS, v$version and v$nls_parameters.
 
+#include "db/PositionMap.h"
 #include "db/ServerError.h"
 #include "db/SqlTokenizer.h"
 
@@ -16,21 +30,6 @@
 #include <vector>
 
 namespace kalmor::db {
-
-// Positions of the engine text mapped back to the original text.
-class PositionMap {
-public:
-    void addVerbatim(int engineStart, int originalStart, int length);
-    void addSynthetic(int engineStart, int length, int originalPosition);
-    // Shifts the map behind a synthetic prefix of that length.
-    void prepend(int length, int originalPosition);
-    // The original position of an engine-text position (QString indices).
-    int toOriginal(int enginePosition) const;
-
-private:
-    struct Segment { int engineStart; int originalStart; int length; bool verbatim; };
-    std::vector<Segment> m_segments;
-};
 
 struct EngineStatement {
     enum class Verb { Select, Insert, Update, Delete, Other };
@@ -66,13 +65,6 @@ struct Translation {
     std::vector<std::pair<QString, QString>> sessionSettings;
     ServerError error;   // set when the text cannot be run at all (reported as is)
 };
-
-// One entry of the closed set of dialect constructs.
-struct DialectConstruct {
-    const char* name;      // the construct as the program writes it
-    const char* handling;  // how the layer provides it
-};
-const std::vector<DialectConstruct>& dialectConstructs();
 
 class Translator {
 public:

@@ -1,6 +1,6 @@
 #include "db/postgres/PostgresConnection.h"
 
-#include "db/SqlTokenizer.h"
+#include "db/postgres/PostgresDialect.h"
 #include "util/Clock.h"
 
 #include <libpq-fe.h>
@@ -22,8 +22,6 @@ enum : Oid {
     kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26,
     kFloat4 = 700, kFloat8 = 701, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700,
 };
-
-const QString kIdentityValue = QStringLiteral("CAST(ctid AS text) || '/' || CAST(xmin AS text)");
 
 QString declaredTypeOf(Oid type)
 {
@@ -172,62 +170,6 @@ QString compositeField(const QString& record)
         out += c;
     }
     return out;
-}
-
-// The server's LIKE takes a backslash as its escape character unless told otherwise, so
-// that a pattern ending in a backslash fails and "A\%" matches "A%" alone. Oracle (and
-// SQLite) know no escape character unless the statement names one with ESCAPE, so the
-// server is given ESCAPE '' wherever a LIKE names none. The pattern operand ends before the
-// first token at its own parenthesis level that binds looser than LIKE: a comparison, a
-// comma, a closing parenthesis, a keyword of another clause or condition, or the end.
-// Per token index (and one past the last token): whether the clause goes before it.
-std::vector<bool> likeEscapesBefore(const std::vector<SqlToken>& tokens)
-{
-    static const char* const looser[] = {"AND", "OR", "NOT", "IS", "ISNULL", "NOTNULL", "BETWEEN", "IN", "LIKE",
-        "ILIKE", "SIMILAR", "ESCAPE", "THEN", "WHEN", "ELSE", "END", "FROM", "WHERE", "GROUP", "HAVING", "ORDER",
-        "UNION", "INTERSECT", "EXCEPT", "MINUS", "LIMIT", "OFFSET", "FETCH", "FOR", "RETURNING", "INTO", "ON",
-        "USING", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "NATURAL", "ASC", "DESC", "NULLS", "WINDOW",
-        "CONNECT", "START", "AS"};
-    static const char* const comparisons[] = {"=", "<>", "!=", "^=", "<", ">", "<=", ">=", ",", ";", ")"};
-    std::vector<bool> before(tokens.size() + 1, false);
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        if (!tokens[i].isWord("LIKE"))
-            continue;
-        int depth = 0;
-        std::size_t k = i + 1;
-        std::size_t lastSolid = i;
-        for (; k < tokens.size(); ++k) {
-            const SqlToken& t = tokens[k];
-            if (t.isBlank())
-                continue;
-            if (depth == 0) {
-                if (t.kind == SqlToken::Kind::Operator
-                    && std::any_of(std::begin(comparisons), std::end(comparisons), [&](const char* op) { return t.isOp(op); }))
-                    break;
-                // A keyword right after LIKE is the start of its operand (ANY, a function).
-                if (lastSolid != i && t.kind == SqlToken::Kind::Word
-                    && std::any_of(std::begin(looser), std::end(looser), [&](const char* word) { return t.isWord(word); }))
-                    break;
-            }
-            if (t.isOp("("))
-                ++depth;
-            else if (t.isOp(")"))
-                --depth;
-            lastSolid = k;
-        }
-        const bool named = k < tokens.size() && tokens[k].isWord("ESCAPE");
-        if (!named && lastSolid != i)
-            before[lastSolid + 1] = true;
-    }
-    return before;
-}
-
-QString upperFirstWord(const QString& sql)
-{
-    for (const SqlToken& token : tokenizeSql(sql))
-        if (!token.isBlank())
-            return token.kind == SqlToken::Kind::Word ? token.text.toString().toUpper() : QString();
-    return QString();
 }
 
 } // namespace
@@ -388,107 +330,22 @@ EngineResult PostgresConnection::drv_execute(const QString& sql, const BindValue
 
 EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds, bool dml)
 {
-    // :NAME markers -> $n (one number per name), keeping where each piece came from.
+    const PostgresStatement statement = toPostgres(sql, m_foldingFunctions, drv_identityCondition());
+    for (qsizetype i = 0; i < statement.binds.size(); ++i) {
+        const QString& name = statement.binds.at(i);
+        const bool bound = std::any_of(binds.begin(), binds.end(), [&](const auto& b) { return b.first == name; });
+        if (!bound) {
+            ServerError error = ServerError::oracle(1008, QStringLiteral("not all variables bound"), statement.bindUses[i]);
+            throw EngineFailure{error, true};
+        }
+    }
     Rewritten rw;
-    bool returnsIdentity = false;
-    bool hasValues = false, hasSelect = false, hasReturning = false;
-    const std::vector<SqlToken> tokens = tokenizeSql(sql);
-    const std::vector<bool> escapeBefore = likeEscapesBefore(tokens);
-    auto solidAfter = [&](std::size_t i) {
-        for (++i; i < tokens.size(); ++i)
-            if (!tokens[i].isBlank())
-                return i;
-        return tokens.size();
-    };
-    auto solidBefore = [&](std::size_t i) {
-        while (i-- > 0)
-            if (!tokens[i].isBlank())
-                return i;
-        return tokens.size();
-    };
-    // What a ")" closes: 0 a plain parenthesis, 1 a concatenation, 2 a subquery in FROM.
-    std::vector<int> closes;
-    int derived = 0;
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        const SqlToken& token = tokens[i];
-        if (escapeBefore[i])
-            rw.text += QStringLiteral(" ESCAPE ''");
-        rw.starts.emplace_back(int(rw.text.size()), token.start);
-        if (token.kind == SqlToken::Kind::Bind) {
-            const QString name = token.text.mid(1).toString().toUpper();
-            const bool bound = std::any_of(binds.begin(), binds.end(), [&](const auto& b) { return b.first == name; });
-            if (!bound) {
-                ServerError error = ServerError::oracle(1008, QStringLiteral("not all variables bound"), token.start);
-                throw EngineFailure{error, true};
-            }
-            qsizetype index = rw.names.indexOf(name);
-            if (index < 0) {
-                rw.names << name;
-                index = rw.names.size() - 1;
-            }
-            rw.text += QLatin1Char('$') + QString::number(index + 1);
-            continue;
-        }
-        const std::size_t next = solidAfter(i);
-        // upper() and lower() fold accented letters also on the text columns that order by
-        // character code (see ORA_UPPER in schema/postgres/00-oracle.sql).
-        if (m_foldingFunctions && (token.isWord("UPPER") || token.isWord("LOWER")) && next < tokens.size()
-            && tokens[next].isOp("(")) {
-            const std::size_t before = solidBefore(i);
-            if (before >= tokens.size() || !tokens[before].isOp(".")) {
-                rw.text += QStringLiteral("ORA_") + token.text.toString().toUpper();
-                continue;
-            }
-        }
-        // Oracle concatenation (NULL reads as the empty text, an empty result is NULL)
-        // is the server's concat(), which takes values of any type.
-        if (token.isWord("ORA_CONCAT") && next < tokens.size() && tokens[next].isOp("(")) {
-            rw.text += QStringLiteral("NULLIF(CONCAT(");
-            closes.push_back(1);
-            i = next;
-            continue;
-        }
-        if (token.isOp("(")) {
-            const std::size_t before = solidBefore(i);
-            const bool subquery = before < tokens.size() && (tokens[before].isWord("FROM") || tokens[before].isWord("JOIN"))
-                && next < tokens.size() && (tokens[next].isWord("SELECT") || tokens[next].isWord("WITH"));
-            closes.push_back(subquery ? 2 : 0);
-        } else if (token.isOp(")") && !closes.empty()) {
-            const int kind = closes.back();
-            closes.pop_back();
-            if (kind == 1) {
-                rw.text += QStringLiteral("), '')");
-                continue;
-            }
-            if (kind == 2) {
-                // Oracle names a subquery in FROM only when it wants to; the server always.
-                static const char* const following[] = {"WHERE", "GROUP", "ORDER", "UNION", "JOIN", "ON", "LIMIT",
-                    "HAVING", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "MINUS", "INTERSECT", "EXCEPT", "FETCH",
-                    "OFFSET", "FOR", "WINDOW", "NATURAL", "CONNECT", "START", "USING"};
-                bool named = next < tokens.size()
-                    && (tokens[next].kind == SqlToken::Kind::Word || tokens[next].kind == SqlToken::Kind::QuotedName);
-                for (const char* word : following)
-                    named = named && !tokens[next].isWord(word);
-                rw.text += token.text;
-                if (!named)
-                    rw.text += QStringLiteral(" ORA_DERIVED_%1").arg(++derived);
-                continue;
-            }
-        }
-        hasValues = hasValues || token.isWord("VALUES") || token.isWord("DEFAULT");
-        hasSelect = hasSelect || token.isWord("SELECT");
-        hasReturning = hasReturning || token.isWord("RETURNING");
-        rw.text += token.text;
-    }
-    if (escapeBefore[tokens.size()])
-        rw.text += QStringLiteral(" ESCAPE ''");
-    const QString verb = upperFirstWord(sql);
-    // A row written here is found again by its identity (result sets that add or edit rows).
-    const bool identityUpdate = verb == QLatin1String("UPDATE") && sql.endsWith(drv_identityCondition());
-    if (!hasReturning && ((verb == QLatin1String("INSERT") && hasValues && !hasSelect) || identityUpdate)) {
-        rw.text += QStringLiteral(" RETURNING ") + kIdentityValue;
-        returnsIdentity = true;
-    }
+    rw.text = statement.text;
+    rw.names = statement.binds;
+    rw.starts = statement.starts;
+    const QString& verb = statement.verb;
+    const bool returnsIdentity = statement.returned != ReturnedIdentity::None;
+    const bool identityUpdate = statement.returned == ReturnedIdentity::Updated;
 
     std::vector<ParameterValue> parameters;
     QString movedFrom;
