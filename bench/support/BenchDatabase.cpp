@@ -51,8 +51,18 @@ BenchDatabase::BenchDatabase(Engine engine, const QString& folder, const admin::
     admin::createDemoDatabase(setup);
 }
 
+BenchDatabase::BenchDatabase(Engine engine, const QString& identity)
+    : m_engine(engine),
+      m_sqlitePath(engine == Engine::Sqlite ? identity : QString()),
+      m_pgName(engine == Engine::Postgres ? identity : QString()),
+      m_owned(false)
+{
+}
+
 BenchDatabase::~BenchDatabase()
 {
+    if (!m_owned)
+        return;
     try {
         if (m_engine == Engine::Sqlite) {
             for (const char* suffix : {"", "-wal", "-shm", "-journal"})

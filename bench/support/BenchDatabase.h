@@ -29,12 +29,17 @@ class BenchDatabase {
 public:
     // Creates the demo database (size given); on SQLite the file goes into `folder`.
     BenchDatabase(Engine engine, const QString& folder, const admin::SeedSize& size);
+    // Attaches to a database made by another process (identity() of its BenchDatabase);
+    // it is left in place afterwards.
+    BenchDatabase(Engine engine, const QString& identity);
     ~BenchDatabase();
     BenchDatabase(const BenchDatabase&) = delete;
     BenchDatabase& operator=(const BenchDatabase&) = delete;
 
     Engine engine() const { return m_engine; }
     QString engineName() const;
+    // The SQLite file or the PostgreSQL database name.
+    QString identity() const { return m_engine == Engine::Sqlite ? m_sqlitePath : m_pgName; }
     // The database name OpenDatabase takes, and "user/password" of the shared account.
     QString layerAddress() const;
     QString layerConnect() const;
@@ -54,6 +59,7 @@ private:
     Engine m_engine;
     QString m_sqlitePath;
     QString m_pgName;
+    bool m_owned = true;
 };
 
 } // namespace kalmor::bench

@@ -60,7 +60,8 @@ void tableText(const QString& work, const QString& kalmor, const QString& raw, c
     out(QStringLiteral("TABLE|%1|%2|%3|%4|%5").arg(work, kalmor, raw, ratio, goal));
 }
 
-void printSamples(const QString& title, const std::vector<Samples>& samples, double scale, const QString& unit)
+void printSamples(const QString& title, const std::vector<Samples>& samples, double scale, const QString& unit,
+                  bool ratios)
 {
     out(title);
     for (const Samples& s : samples)
@@ -70,7 +71,7 @@ void printSamples(const QString& title, const std::vector<Samples>& samples, dou
                 .arg(figure(s.median() / scale), 8)
                 .arg(unit)
                 .arg(s.values.size())
-                .arg(&s == &samples.front() ? QString()
+                .arg(!ratios || &s == &samples.front() ? QString()
                                             : QStringLiteral("  %1 / this: %2")
                                                   .arg(samples.front().name,
                                                        figure(samples.front().median() / s.median()))));

@@ -25,8 +25,10 @@ void tableRow(const QString& work, const Samples& layer, const Samples& raw, dou
 void tableText(const QString& work, const QString& kalmor, const QString& raw, const QString& ratio,
                const QString& goal);
 
-// Prints the min and median of every method, and the ratio of the first to each other.
-void printSamples(const QString& title, const std::vector<Samples>& samples, double scale, const QString& unit);
+// Prints the min and median of every method, and (ratios) the ratio of the first to each
+// other one's median.
+void printSamples(const QString& title, const std::vector<Samples>& samples, double scale, const QString& unit,
+                  bool ratios = true);
 
 // Records that two methods did not produce the same values; the program then ends with
 // a failure (exitCode() != 0) after printing what differed.
