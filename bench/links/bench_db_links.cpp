@@ -2,9 +2,11 @@
 // per link, the key from OBR_SEQ_GERAL, the row written through the block's updatable
 // result set; a delete refreshes that set on the key and deletes in its own transaction),
 // against the same transactions through the engine's own API with statements prepared
-// once. SQLite runs on a RAM disk (/dev/shm) so that the disk does not hide the CPU
-// (the process CPU time is printed beside the wall time); PostgreSQL runs on the server
-// named by KALMOR_TEST_PG (scripts/bench.sh starts a throwaway one).
+// once. SQLite runs on a RAM disk (/dev/shm) so that the disk does not hide the CPU;
+// PostgreSQL runs on the server named by KALMOR_TEST_PG (scripts/bench.sh starts a
+// throwaway one on this machine). The goals are on CPU time (this process's, plus on
+// PostgreSQL that of the server backend serving each side), which the machine's load
+// does not inflate; the wall time is printed beside it.
 //
 // Every round each side inserts the same batch of links and deletes them again; after
 // each insert the rows written are read back (untimed) and must be the same for both
@@ -135,6 +137,7 @@ public:
         prepare("delete", "DELETE FROM OBR_OBR_EST WHERE ID = $1", 1);
     }
     ~RawPostgres() { PQfinish(m_conn); }
+    PGconn* connection() const { return m_conn; }
     qint64 insert(const Link& link)
     {
         PQclear(exec("BEGIN"));
@@ -278,6 +281,27 @@ void benchEngine(Engine engine, int perRound, int rounds)
         rawPg = std::make_unique<RawPostgres>(database.openPostgres());
     const std::vector<Link> links = freeLinks(*layerDatabase, perRound);
 
+    // On PostgreSQL half the work is the server's: the CPU time of a side is this process's
+    // plus that of its own backend(s), so that the machine's load does not decide the ratio
+    // as it does the wall time.
+    std::vector<qint64> layerBackends, rawBackends;
+    if (rawPg) {
+        rawBackends.push_back(PQbackendPID(rawPg->connection()));
+        PGresult* others = PQexec(rawPg->connection(),
+                                  "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()");
+        for (int r = 0; r < PQntuples(others); ++r)
+            layerBackends.push_back(QByteArray(PQgetvalue(others, r, 0)).toLongLong());
+        PQclear(others);
+        if (layerBackends.empty() || otherProcessCpuNanoseconds(rawBackends.front()) == 0)
+            throw std::runtime_error("the server's backends cannot be seen: their CPU time would be missing");
+    }
+    auto cpuNow = [&](bool throughLayer) {
+        double ns = processCpuNanoseconds();
+        for (qint64 pid : throughLayer ? layerBackends : rawBackends)
+            ns += otherProcessCpuNanoseconds(pid);
+        return ns;
+    };
+
     Timed layerTimes, rawTimes;
     bool ok = true;
     ValueDigest expected; // the links as the first round stored them
@@ -285,13 +309,13 @@ void benchEngine(Engine engine, int perRound, int rounds)
     auto runSide = [&](bool throughLayer) {
         Timed& timed = throughLayer ? layerTimes : rawTimes;
         std::vector<qint64> keys;
-        double cpu = processCpuNanoseconds();
+        double cpu = cpuNow(throughLayer);
         const double insertWall = nanosecondsOf([&] {
             for (const Link& link : links)
                 keys.push_back(throughLayer ? layer.insert(link)
                                             : (rawLite ? rawLite->insert(link) : rawPg->insert(link)));
         });
-        timed.insertCpu.values.push_back((processCpuNanoseconds() - cpu) / double(links.size()));
+        timed.insertCpu.values.push_back((cpuNow(throughLayer) - cpu) / double(links.size()));
         timed.insertWall.values.push_back(insertWall / double(links.size()));
         const ValueDigest stored = storedLinks(database, keys);
         if (expected.rows() == 0)
@@ -304,12 +328,12 @@ void benchEngine(Engine engine, int perRound, int rounds)
             valuesDiffer(QStringLiteral("%1: %2 of %3 links stored").arg(engineName).arg(stored.rows()).arg(links.size()));
             ok = false;
         }
-        cpu = processCpuNanoseconds();
+        cpu = cpuNow(throughLayer);
         const double deleteWall = nanosecondsOf([&] {
             for (qint64 key : keys)
                 throughLayer ? layer.remove(key) : (rawLite ? rawLite->remove(key) : rawPg->remove(key));
         });
-        timed.deleteCpu.values.push_back((processCpuNanoseconds() - cpu) / double(links.size()));
+        timed.deleteCpu.values.push_back((cpuNow(throughLayer) - cpu) / double(links.size()));
         timed.deleteWall.values.push_back(deleteWall / double(links.size()));
         if (storedLinks(database, keys).rows() != 0) {
             valuesDiffer(QStringLiteral("%1: links left after the delete").arg(engineName));
@@ -328,7 +352,8 @@ void benchEngine(Engine engine, int perRound, int rounds)
         return;
 
     const QString rawName = engine == Engine::Sqlite ? QStringLiteral("SQLite C API") : QStringLiteral("libpq");
-    const bool cpuCounts = engine == Engine::Sqlite; // on PostgreSQL the server's share is not in our CPU time
+    const QString cpuName = engine == Engine::Sqlite ? QStringLiteral("process CPU")
+                                                     : QStringLiteral("client + server backend CPU");
     for (const bool isInsert : {true, false}) {
         const QString what = isInsert ? QStringLiteral("insert") : QStringLiteral("delete");
         Samples layerWall = isInsert ? layerTimes.insertWall : layerTimes.deleteWall;
@@ -337,18 +362,18 @@ void benchEngine(Engine engine, int perRound, int rounds)
         Samples rawCpu = isInsert ? rawTimes.insertCpu : rawTimes.deleteCpu;
         layerWall.name = QStringLiteral("layer, wall");
         rawWall.name = rawName + QStringLiteral(", wall");
-        layerCpu.name = QStringLiteral("layer, process CPU");
-        rawCpu.name = rawName + QStringLiteral(", process CPU");
+        layerCpu.name = QStringLiteral("layer, CPU");
+        rawCpu.name = rawName + QStringLiteral(", CPU");
         const QString work = QStringLiteral("%1 one link, %2").arg(what, engineName);
         printSamples(work + QStringLiteral(", wall time per link"), {layerWall, rawWall}, 1e3, QStringLiteral("µs"));
-        printSamples(work + QStringLiteral(", process CPU time per link"), {layerCpu, rawCpu}, 1e3, QStringLiteral("µs"));
-        goalLine(work + QStringLiteral(": layer ÷ raw (wall)"), layerWall.median() / rawWall.median(), 1.3);
-        tableRow(work, layerWall, rawWall, 1e3, QStringLiteral("µs"), QStringLiteral("≤ 1.3×"));
-        if (cpuCounts) {
-            goalLine(work + QStringLiteral(": layer ÷ raw (CPU)"), layerCpu.median() / rawCpu.median(), 1.3);
-            tableRow(work + QStringLiteral(", CPU time"), layerCpu, rawCpu, 1e3, QStringLiteral("µs"),
-                     QStringLiteral("≤ 1.3×"));
-        }
+        printSamples(work + QStringLiteral(", %1 time per link").arg(cpuName), {layerCpu, rawCpu}, 1e3, QStringLiteral("µs"));
+        // The goal is on the CPU time: on a loaded machine the wall time mostly measures the
+        // wait for a processor.
+        goalLine(work + QStringLiteral(": layer ÷ raw, %1 time").arg(cpuName), layerCpu.median() / rawCpu.median(), 1.3);
+        tableRow(work + QStringLiteral(", ") + cpuName + QStringLiteral(" time"), layerCpu, rawCpu, 1e3,
+                 QStringLiteral("µs"), QStringLiteral("≤ 1.3×"));
+        tableRow(work + QStringLiteral(", wall time"), layerWall, rawWall, 1e3, QStringLiteral("µs"),
+                 QStringLiteral("(for reference)"));
     }
 }
 

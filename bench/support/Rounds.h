@@ -31,5 +31,8 @@ std::vector<Samples> alternate(const std::vector<Method>& methods, int warmups, 
 double nanosecondsOf(const std::function<void()>& f);
 // CPU time of this process (user + system), in nanoseconds.
 double processCpuNanoseconds();
+// CPU time of another process of this machine (a PostgreSQL server's backend), in
+// nanoseconds, from the scheduler's own count (/proc/PID/schedstat); 0 when unreadable.
+double otherProcessCpuNanoseconds(qint64 pid);
 
 } // namespace kalmor::bench
