@@ -4,7 +4,7 @@
 //   "Continua lendo?" answered Yes) against the same statement read through the engine's
 //   own API into a bare QListView; both lists must hold the same texts in the same order;
 // - repeated fills: the same two fills again and again in one process, alternating; the
-//   trend (first fills against last fills) must stay flat;
+//   list window's trend (last fills against first fills) must stay as flat as the engine's;
 // - find: each keystroke typing an establishment's code in the find box, and Filtrar with
 //   "*1?3*" (the entries listed are checked against the texts read from the engine);
 // - resident memory: a process with the filled list window open against a process with
@@ -406,12 +406,17 @@ void benchEngine(Engine engine, int establishments, int rounds)
     const double layerTrend = median3(samples[0].values, true) / median3(samples[0].values, false);
     const double rawTrend = median3(samples[1].values, true) / median3(samples[1].values, false);
     std::printf("  trend, last three ÷ first three fills: list window %.2f, engine + bare list %.2f\n", layerTrend, rawTrend);
-    goalLine(QStringLiteral("repeated fills stay flat, %1: last three ÷ first three of %2 fills").arg(engineName).arg(rounds),
-             layerTrend, 1.2);
+    // Flat against the engine's own fills in the same rounds: a machine that slows down
+    // for other reasons slows both.
+    const double relativeTrend = layerTrend / rawTrend;
+    goalLine(QStringLiteral("repeated fills stay flat, %1: list window trend ÷ engine trend (last three ÷ first three of %2 fills)")
+                 .arg(engineName)
+                 .arg(rounds),
+             relativeTrend, 1.2);
     tableText(QStringLiteral("repeated fills in one process (%1 fills), %2").arg(rounds).arg(engineName),
-              QStringLiteral("%1 → %2 ms").arg(samples[0].values.front() / 1e6, 0, 'f', 0).arg(samples[0].values.back() / 1e6, 0, 'f', 0),
-              QStringLiteral("%1 → %2 ms").arg(samples[1].values.front() / 1e6, 0, 'f', 0).arg(samples[1].values.back() / 1e6, 0, 'f', 0),
-              QStringLiteral("trend %1").arg(layerTrend, 0, 'f', 2), QStringLiteral("trend ≤ 1.2"));
+              QStringLiteral("%1 → %2 ms, trend %3").arg(samples[0].values.front() / 1e6, 0, 'f', 0).arg(samples[0].values.back() / 1e6, 0, 'f', 0).arg(layerTrend, 0, 'f', 2),
+              QStringLiteral("%1 → %2 ms, trend %3").arg(samples[1].values.front() / 1e6, 0, 'f', 0).arg(samples[1].values.back() / 1e6, 0, 'f', 0).arg(rawTrend, 0, 'f', 2),
+              QString::number(relativeTrend, 'f', 2), QStringLiteral("≤ 1.2× the engine's trend"));
 
     findAndFilter(window, rawTexts, engineName);
     residentMemory(database, engineName);
