@@ -1,0 +1,64 @@
+// A Qt plugin loaded into a program started by bench_startup (QT_QPA_GENERIC_PLUGINS),
+// so that the program itself runs unchanged: when the first top-level window named by
+// KALMOR_BENCH_PROBE_WINDOW (its objectName; empty for any window) is painted, it writes
+// "<objectName> <CLOCK_MONOTONIC nanoseconds>" to the file KALMOR_BENCH_PROBE_OUT and
+// ends the process at once.
+
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QGenericPlugin>
+#include <QWidget>
+
+#include <ctime>
+#include <unistd.h>
+
+namespace {
+
+class Watcher final : public QObject {
+public:
+    Watcher()
+        : m_window(qEnvironmentVariable("KALMOR_BENCH_PROBE_WINDOW")),
+          m_out(qEnvironmentVariable("KALMOR_BENCH_PROBE_OUT"))
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!widget->isWindow() || (!m_window.isEmpty() && widget->objectName() != m_window))
+            return false;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const qint64 ns = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+        QFile out(m_out);
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            out.write(widget->objectName().toUtf8() + ' ' + QByteArray::number(ns) + '\n');
+            out.close();
+        }
+        _exit(0);
+    }
+
+private:
+    QString m_window;
+    QString m_out;
+};
+
+} // namespace
+
+class WindowProbe final : public QGenericPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "WindowProbe.json")
+
+public:
+    QObject* create(const QString&, const QString&) override
+    {
+        auto* watcher = new Watcher;
+        QCoreApplication::instance()->installEventFilter(watcher);
+        return watcher;
+    }
+};
+
+#include "WindowProbe.moc"

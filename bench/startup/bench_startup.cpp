@@ -1,0 +1,158 @@
+// Start-up to the criterion window: the real kalmor executable on an SQLite demo database
+// (started as the demo launcher starts it: /SEG=, /U= for the database account, /I= for a
+// demo suite user) against a bare Qt program that opens a window, opens the same file and
+// runs one query. Both are timed from just before the process is started to the first
+// paint of their window, seen by a plugin loaded into them (bench/startup/WindowProbe.cpp)
+// that then ends them. Warm: every program runs twice before the timed rounds, which
+// alternate the two.
+//
+// The bare program must print the demo's number of establishments, and kalmor must reach
+// the window named frmlgAskQry (the criterion window); otherwise the program fails.
+//
+//   bench_startup [ROUNDS]      (default 10)
+
+#include "Report.h"
+#include "Rounds.h"
+
+#include "admin/DemoDatabase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <ctime>
+#include <stdexcept>
+
+using namespace kalmor;
+using namespace kalmor::bench;
+
+namespace {
+
+const QString kAccountPassword = QStringLiteral("Bench-Conta-1");
+const QString kUserPassword = QStringLiteral("Bench-Usuario-2");
+
+qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+qint64 establishments(const QString& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    qint64 count = -1;
+    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM COR_ESTABELECIMENTO", -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        count = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close_v2(db);
+    return count;
+}
+
+class Starter {
+public:
+    explicit Starter(const QString& home) : m_home(home)
+    {
+        m_demo = QDir(home).filePath(QStringLiteral("demo.sqlite"));
+        admin::DemoSetup demo;
+        demo.path = m_demo;
+        demo.accountPassword = kAccountPassword;
+        demo.userPassword = kUserPassword;
+        admin::createDemoDatabase(demo);
+        m_establishments = establishments(m_demo);
+    }
+
+    // Starts one program and returns the nanoseconds to its first window paint.
+    double start(bool kalmor)
+    {
+        const QString runtime = QDir(m_home).filePath(QStringLiteral("run-%1").arg(++m_runs));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString out = QDir(runtime).filePath(QStringLiteral("shown"));
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("HOME"), m_home);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(m_home).filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), QDir(m_home).filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment.insert(QStringLiteral("KALMOR_PROGRAM_DIR"), m_home);
+        environment.insert(QStringLiteral("KALMOR_PROFILE_DIR"), m_home);
+        environment.insert(QStringLiteral("KALMOR_DEMO_DATABASE"), m_demo);
+        environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(PROBE_PLUGIN_PATH));
+        environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("kalmorbenchprobe"));
+        environment.insert(QStringLiteral("KALMOR_BENCH_PROBE_WINDOW"),
+                           kalmor ? QStringLiteral("frmlgAskQry") : QStringLiteral("bare"));
+        environment.insert(QStringLiteral("KALMOR_BENCH_PROBE_OUT"), out);
+
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        const qint64 started = monotonicNs();
+        if (kalmor)
+            program.start(QStringLiteral(KALMOR_PROGRAM),
+                          {QStringLiteral("/SEG=SSSSS99"), QStringLiteral("/U=KALMOR/") + kAccountPassword + QStringLiteral("@demo"),
+                           QStringLiteral("/I=DEMO/") + kUserPassword + QStringLiteral("@0")});
+        else
+            program.start(QStringLiteral(BARE_PROGRAM), {m_demo});
+        if (!program.waitForFinished(120000)) {
+            program.kill();
+            program.waitForFinished();
+        }
+        const QByteArray output = program.readAllStandardOutput();
+        const QByteArray errors = program.readAllStandardError();
+        QFile shown(out);
+        if (!shown.open(QIODevice::ReadOnly))
+            throw std::runtime_error(QStringLiteral("%1 showed no window: %2")
+                                         .arg(kalmor ? QStringLiteral("kalmor") : QStringLiteral("the bare program"),
+                                              QString::fromUtf8(errors))
+                                         .toStdString());
+        const QList<QByteArray> fields = shown.readAll().trimmed().split(' ');
+        if (!kalmor && output.trimmed().toLongLong() != m_establishments)
+            valuesDiffer(QStringLiteral("the bare program counted %1 establishments, the demo has %2")
+                             .arg(QString::fromUtf8(output.trimmed()))
+                             .arg(m_establishments));
+        if (kalmor && fields.value(0) != "frmlgAskQry")
+            valuesDiffer(QStringLiteral("kalmor showed %1 rather than the criterion window").arg(QString::fromUtf8(fields.value(0))));
+        QDir(runtime).removeRecursively();
+        return double(fields.value(1).toLongLong() - started);
+    }
+
+private:
+    QString m_home;
+    QString m_demo;
+    qint64 m_establishments = 0;
+    int m_runs = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    try {
+        QTemporaryDir home;
+        Starter starter(home.path());
+        const auto samples = alternate({{QStringLiteral("kalmor to the criterion window"), [&] { return starter.start(true); }},
+                                        {QStringLiteral("bare Qt window + one query"), [&] { return starter.start(false); }}},
+                                       2, rounds);
+        printSamples(QStringLiteral("start-up, warm, SQLite demo"), samples, 1e6, QStringLiteral("ms"));
+        if (exitCode() == 0) {
+            goalLine(QStringLiteral("start-up to the criterion window, SQLite demo: kalmor ÷ bare Qt program"),
+                     samples[0].median() / samples[1].median(), 2.0);
+            tableRow(QStringLiteral("start-up to the criterion window, warm, SQLite demo"), samples[0], samples[1], 1e6,
+                     QStringLiteral("ms"), QStringLiteral("≤ 2×"));
+        }
+    } catch (const std::exception& e) {
+        failed(QStringLiteral("bench_startup: ") + QString::fromLocal8Bit(e.what()));
+    }
+    return exitCode();
+}

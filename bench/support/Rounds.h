@@ -1,0 +1,38 @@
+#pragma once
+// Timing of several methods doing the same work: each method runs once or more to warm
+// up (caches, first-touch page faults, prepared plans), then every round runs each method
+// once, the order rotating from round to round so that no method always runs right after
+// another one's allocations or writes. Reports the minimum and median of each method.
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace kalmor::bench {
+
+struct Samples {
+    QString name;
+    std::vector<double> values; // one per round, in the unit the method measured
+    double min() const;
+    double median() const;
+};
+
+// A method returns the time of its timed part (callers measure only the work compared,
+// not the set-up around it, e.g. the deletes that undo an insert round).
+struct Method {
+    QString name;
+    std::function<double()> run;
+};
+
+std::vector<Samples> alternate(const std::vector<Method>& methods, int warmups, int rounds);
+
+// Wall-clock nanoseconds of f().
+double nanosecondsOf(const std::function<void()>& f);
+// CPU time of this process (user + system), in nanoseconds.
+double processCpuNanoseconds();
+// CPU time of another process of this machine (a PostgreSQL server's backend), in
+// nanoseconds, from the scheduler's own count (/proc/PID/schedstat); 0 when unreadable.
+double otherProcessCpuNanoseconds(qint64 pid);
+
+} // namespace kalmor::bench
