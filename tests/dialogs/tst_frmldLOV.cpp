@@ -4,7 +4,7 @@
 #include "util/Hourglass.h"
 
 #include "LovTestDatabase.h"
-#include "ModalScript.h"
+#include "ModalSteps.h"
 #include "ScriptedUserInterface.h"
 #include "TestPlaces.h"
 
@@ -18,11 +18,11 @@
 #include <memory>
 
 using namespace kalmor;
-using test::ModalScript;
+using test::ModalWindow;
 
 namespace {
 
-using Script = ModalScript<frmldLOV>;
+using Script = ModalWindow<frmldLOV>;
 
 frmldLOV* lovWindow(qint16 slot) { return dynamic_cast<frmldLOV*>(ldLovWindow(slot)); }
 

@@ -5,6 +5,7 @@
 #include "security/Permissions.h"
 #include "security/frmLoginInterno.h"
 
+#include "ModalSteps.h"
 #include "ScriptedUserInterface.h"
 #include "TestPlaces.h"
 #include "admin/SchemaInstaller.h"
@@ -24,32 +25,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-
-#include <functional>
 
 using namespace kalmor;
 using kalmor::test::ScriptedUserInterface;
-
-namespace {
-
-// Runs action on the login window as soon as it is shown modally.
-void whenLoginWindowShows(std::function<void(frmLoginInterno&)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        auto* form = qobject_cast<frmLoginInterno*>(QApplication::activeModalWidget());
-        if (!form || !form->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(*form);
-    });
-    timer->start();
-}
-
-} // namespace
 
 class tst_Security : public QObject {
     Q_OBJECT
@@ -159,7 +137,8 @@ void tst_Security::choiceModeListsSourcesAndAnswersTheChosenOne()
     QStringList listed;
     int preselected = -1;
     bool loginFieldsHidden = false;
-    whenLoginWindowShows([&](frmLoginInterno& form) {
+    test::ModalSteps windows;
+    windows.then<frmLoginInterno>([&](frmLoginInterno& form) {
         title = form.windowTitle();
         for (int i = 0; i < form.cboData->count(); ++i)
             listed << form.cboData->itemText(i);
@@ -187,7 +166,8 @@ void tst_Security::choiceModeCancelEndsWithoutDatabase()
 {
     // Guards against "&Cancelar" going on to open a connection (or touching the database).
     ScriptedUserInterface::Installation ui;
-    whenLoginWindowShows([](frmLoginInterno& form) { form.cmdCancela->click(); });
+    test::ModalSteps windows;
+    windows.then<frmLoginInterno>([](frmLoginInterno& form) { form.cmdCancela->click(); });
     bool unwound = false;
     try {
         ChooseDataSourceInLoginWindow({QStringLiteral("A"), QStringLiteral("B")});
