@@ -74,10 +74,12 @@ private:
     test::ScriptedUserInterface& ui() { return **m_ui; }
 
 private slots:
+    void initTestCase_data() { test::addEngineRows(); }
     void initTestCase() { setLovWindowFactory(frmldLOV::factory()); }
 
     void init()
     {
+        KALMOR_SKIP_UNAVAILABLE_ENGINE();
         m_places = std::make_unique<test::TestPlaces>();
         m_ui = std::make_unique<test::ScriptedUserInterface::Installation>();
         m_db = std::make_unique<test::LovTestDatabase>();

@@ -270,8 +270,10 @@ private slots:
 
     // Guards against a quote in the criterion breaking the pick list's statement or
     // widening what it selects: O'BRIEN is found, and a typed OR matches nothing.
+    void quoteInCriterionKeepsTheStatement_data() { test::addEngineRows(); }
     void quoteInCriterionKeepsTheStatement()
     {
+        KALMOR_SKIP_UNAVAILABLE_ENGINE();
         test::LovTestDatabase database;
         auto pick = [&](const QString& keys, bool expectWindow, QString& chosen) {
             QString condition;
