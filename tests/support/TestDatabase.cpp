@@ -23,7 +23,7 @@ bool g_engineRows = false;
 
 void addEngineRows()
 {
-    if (qstrcmp(QTest::currentTestFunction(), "initTestCase_data") == 0)
+    if (qstrcmp(QTest::currentTestFunction(), "initTestCase") == 0)
         g_engineRows = true;
     QTest::addColumn<QString>("engine");
     for (Engine engine : {Engine::Sqlite, Engine::Postgres})
