@@ -17,7 +17,7 @@ QString engineName(Engine engine)
 
 namespace {
 // Set once the engine rows are the program's global data; otherwise they are a test
-// function's own rows, tagged by engine.
+// function's own rows, tagged "<engine>" or "<engine>: <case>".
 bool g_engineRows = false;
 } // namespace
 
@@ -33,8 +33,8 @@ void addEngineRows()
 Engine engineOfRow()
 {
     if (!g_engineRows) {
-        const char* tag = QTest::currentDataTag();
-        return tag && qstrcmp(tag, "postgres") == 0 ? Engine::Postgres : Engine::Sqlite;
+        const QByteArray tag(QTest::currentDataTag());
+        return tag == "postgres" || tag.startsWith("postgres: ") ? Engine::Postgres : Engine::Sqlite;
     }
     QFETCH_GLOBAL(QString, engine);
     return engine == engineName(Engine::Postgres) ? Engine::Postgres : Engine::Sqlite;

@@ -30,7 +30,8 @@ enum class Engine { Sqlite, Postgres };
 
 QString engineName(Engine engine);
 // Adds the column "engine" and one row per engine ("sqlite", "postgres"): in
-// initTestCase_data for the whole program, or in one test function's _data.
+// initTestCase_data for the whole program, or in one test function's _data (a function
+// that crosses the engines with cases of its own tags its rows "<engine>: <case>").
 void addEngineRows();
 // The engine of the current row; SQLite in a test without engine rows.
 Engine engineOfRow();

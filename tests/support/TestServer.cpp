@@ -74,4 +74,9 @@ QString TestServer::accountConnection(const QString& database, const QString& ac
 
 QString TestServer::address(const QString& database) { return PostgresAdmin::addressOf(connection(), database); }
 
+QString TestServer::superuserAddress(const QString& database)
+{
+    return PostgresAdmin::addressOf(connection(), database, true);
+}
+
 } // namespace kalmor::test

@@ -35,8 +35,10 @@ public:
     // Connection strings to a database: as the superuser, or as an account.
     static QString superuserConnection(const QString& database);
     static QString accountConnection(const QString& database, const QString& account, const QString& password);
-    // The address the program opens (the account comes from the logon).
+    // The address the program opens (the account comes from the logon), and the same with
+    // the superuser's account, for the admin library's installers.
     static QString address(const QString& database);
+    static QString superuserAddress(const QString& database);
 };
 
 } // namespace kalmor::test
