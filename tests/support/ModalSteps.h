@@ -15,8 +15,8 @@
 //
 // When a window closes, the activation goes back to the program's main window, as a
 // window manager does (the offscreen platform does not, and a window shown again would
-// then never become active). Without a main window, as in the tests of single windows, it
-// goes to a plain window standing for the caller's.
+// then never become active). In the tests of single windows (ModalWindow), which have no
+// main window, it goes to a plain window standing for the caller's.
 //
 //   ModalSteps steps;
 //   steps.then<frmlgAskQry>([](frmlgAskQry& w) { w.txtEntry->setText("SP"); w.cmdOK->click(); });
@@ -144,7 +144,7 @@ private:
                 m_problem += QStringLiteral("%1 still open after its step; ").arg(className);
                 close(w);
             }
-            if (!mainWindow())
+            if (m_standInCaller && !mainWindow())
                 activateCaller();
         }
         m_busy = false;
@@ -188,6 +188,11 @@ private:
         w->hide();
     }
 
+protected:
+    // Set by the single-window driver, whose tests have no main window.
+    bool m_standInCaller = false;
+
+private:
     QTimer m_timer;
     std::deque<Answer> m_steps;
     std::vector<Answer> m_standing;
@@ -201,7 +206,11 @@ private:
 template <typename W>
 class ModalWindow : public ModalSteps {
 public:
-    explicit ModalWindow(std::function<void(W&)> action) { then<W>(std::move(action)); }
+    explicit ModalWindow(std::function<void(W&)> action)
+    {
+        m_standInCaller = true;
+        then<W>(std::move(action));
+    }
     bool ran() const { return done() > 0; }
 };
 
