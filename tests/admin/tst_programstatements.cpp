@@ -3,7 +3,9 @@
 // Oracle error the program expects. Runs on SQLite, and on PostgreSQL when
 // $KALMOR_TEST_PG names a server (a connection string of a role that creates databases).
 
+#include "TestDatabase.h"
 #include "TestPlaces.h"
+#include "TestServer.h"
 #include "admin/DemoDatabase.h"
 #include "db/Database.h"
 #include "db/postgres/PostgresAdmin.h"
@@ -37,10 +39,7 @@ private:
 
 void TestProgramStatements::initTestCase_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::newRow("sqlite") << QStringLiteral("sqlite");
-    if (!qEnvironmentVariableIsEmpty("KALMOR_TEST_PG"))
-        QTest::newRow("postgresql") << QStringLiteral("postgresql");
+    test::addEngineRows();
 }
 
 void TestProgramStatements::initTestCase()
@@ -50,6 +49,7 @@ void TestProgramStatements::initTestCase()
 
 void TestProgramStatements::init()
 {
+    KALMOR_SKIP_UNAVAILABLE_ENGINE();
     // One demo database per engine, made when the engine's first row runs; the rows of an
     // engine then run in order on it, as the program's routines follow each other.
     QFETCH_GLOBAL(QString, engine);
@@ -60,10 +60,10 @@ void TestProgramStatements::init()
         setup.accountPassword = QStringLiteral("segredo");
         setup.userPassword = QStringLiteral("demo123");
         QString address;
-        if (engine == QLatin1String("postgresql")) {
+        if (engine == QLatin1String("postgres")) {
             // Roles belong to the whole server: a name of its own, so that no other test's
             // password for it changes meanwhile.
-            const QString server = qEnvironmentVariable("KALMOR_TEST_PG");
+            const QString server = test::TestServer::connection();
             m_serverDatabase = QStringLiteral("kalmor_statements_%1").arg(QCoreApplication::applicationPid());
             db::postgres::PostgresAdmin(server).dropDatabase(m_serverDatabase);
             setup.account = QStringLiteral("KALMOR_STATEMENTS");
@@ -83,7 +83,7 @@ void TestProgramStatements::cleanupTestCase()
 {
     m_databases.clear();
     if (!m_serverDatabase.isEmpty())
-        db::postgres::PostgresAdmin(qEnvironmentVariable("KALMOR_TEST_PG")).dropDatabase(m_serverDatabase);
+        db::postgres::PostgresAdmin(test::TestServer::connection()).dropDatabase(m_serverDatabase);
 }
 
 void TestProgramStatements::statements_data()

@@ -1,7 +1,7 @@
 // The SQL helpers of the session code (ExecSql, SelectInto, ReportOraError) and the
-// password transform built on them, on a real SQLite database.
+// password transform built on them, on a real database of each engine.
 
-#include "../ld/LdTestDatabase.h"
+#include "TestDatabase.h"
 
 #include "app/PasswordTransform.h"
 #include "app/SessionLog.h"
@@ -10,6 +10,7 @@
 #include "app/SuiteUser.h"
 #include "app/TextScramble.h"
 #include "db/PasswordMask.h"
+#include "ld/Logon.h"
 #include "ld/OraObjects.h"
 #include "platform/Codepage.h"
 #include "platform/ComputerIdentity.h"
@@ -24,18 +25,20 @@
 #include <QtTest>
 
 using namespace kalmor;
-using kalmor::test::LdTestDatabase;
+using kalmor::test::TestDatabase;
 using kalmor::test::ScriptedUserInterface;
 using kalmor::test::ShownThing;
 
 namespace {
 
-const QString kSchema = QStringLiteral(R"SQL(
+const QString kTables = QStringLiteral(R"SQL(
 CREATE TABLE tvk_usuario(usu_codigo TEXT, senha TEXT);
 CREATE TABLE tvk_conexao(ConexaoId INTEGER, SessionId TEXT);
 CREATE TABLE ITEM(NOME TEXT, QTD INTEGER);
 INSERT INTO ITEM VALUES (NULL, 7), ('x  ', 8);
 )SQL");
+// The same tables on both engines.
+const kalmor::test::TestSchema kSchema{kTables, kTables};
 
 // The texts of the log's lines, without their timers.
 QStringList logTexts()
@@ -58,24 +61,27 @@ class TestSqlHelpers : public QObject {
 private:
     std::unique_ptr<ScriptedUserInterface::Installation> ui;
     std::unique_ptr<kalmor::test::TestPlaces> places;
-    std::unique_ptr<LdTestDatabase> database;
+    std::unique_ptr<TestDatabase> database;
 
     ScriptedUserInterface& shown() { return **ui; }
 
 private slots:
+    void initTestCase_data() { kalmor::test::addEngineRows(); }
     void init()
     {
+        KALMOR_SKIP_UNAVAILABLE_ENGINE();
         resetProgramEnd();
         resetSession();
         places = std::make_unique<kalmor::test::TestPlaces>();
         ui = std::make_unique<ScriptedUserInterface::Installation>();
-        database = std::make_unique<LdTestDatabase>(kSchema);
-        QVERIFY(database->openProgramSession());
+        database = std::make_unique<TestDatabase>(QStringLiteral("KALMOR"), QStringLiteral("secret"), kSchema);
+        QVERIFY(ldCreateSession(database->address(), database->connect(), false));
     }
 
     void cleanup()
     {
         CloseSessionLog();
+        releaseOraSession();
         database.reset();
         ResetHourglass();
         const auto unexpected = shown().unexpected();

@@ -1,10 +1,10 @@
 #pragma once
-// A real database for a test, on the engine of the global data column "engine" (see
-// addEngines): a fresh SQLite file in a temporary folder, or a fresh database on the
-// PostgreSQL server named by $KALMOR_TEST_PG (a libpq connection string of a role that
-// may create roles and databases). Both hold one account (kalmor/secret) and a small
-// schema shaped like the suite's: the named unique key and foreign keys, a trigger raising
-// an application error, a sequence. PostgreSQL rows exist only when the server is named.
+// The database of the db tests (see TestDatabase for the engine rows): the account
+// kalmor/secret and a small schema shaped like the suite's: the named unique key and
+// foreign keys, a trigger raising an application error, a sequence.
+
+#include "TestDatabase.h"
+#include "TestServer.h"
 
 #include "db/Database.h"
 #include "db/Dynaset.h"
@@ -12,29 +12,7 @@
 #include "db/postgres/PostgresAdmin.h"
 #include "db/sqlite/SqliteAdmin.h"
 
-#include <QCoreApplication>
-#include <QFile>
-
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <memory>
-
 namespace kalmor::test {
-
-inline void addEngines()
-{
-    QTest::addColumn<QString>("engine");
-    QTest::newRow("sqlite") << QStringLiteral("sqlite");
-    if (!qEnvironmentVariableIsEmpty("KALMOR_TEST_PG"))
-        QTest::newRow("postgresql") << QStringLiteral("postgresql");
-}
-
-inline bool onPostgres()
-{
-    QFETCH_GLOBAL(QString, engine);
-    return engine == QLatin1String("postgresql");
-}
 
 inline const char* kTestSchema = R"SQL(
 CREATE TABLE COR_ESTABELECIMENTO(EST_CODIGO TEXT PRIMARY KEY, NOME TEXT);
@@ -82,99 +60,14 @@ INSERT INTO OBR_OBR_EST VALUES (10, 'E1', 1), (11, 'E1', 2);
 INSERT INTO OBR_OBRIGACAO_GERADA VALUES (1, 10);
 )SQL";
 
-// The server of $KALMOR_TEST_PG: its superuser connection, and a new database on it
-// owned by kalmor/secret and holding the layer's Oracle objects plus `schema`.
-class PostgresTestServer {
-public:
-    static QString connection() { return qEnvironmentVariable("KALMOR_TEST_PG"); }
-
-    static QString createDatabase(const QString& schema)
-    {
-        static int counter = 0;
-        const QString name = QStringLiteral("kalmor_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
-        db::postgres::PostgresAdmin admin(connection());
-        try {
-            admin.ensureRole(QStringLiteral("kalmor"), QStringLiteral("secret"));
-        } catch (const std::exception&) {
-            // Another test program created it at the same moment.
-            admin.ensureRole(QStringLiteral("kalmor"), QStringLiteral("secret"));
-        }
-        admin.dropDatabase(name);
-        admin.createDatabase(name, QStringLiteral("kalmor"));
-        QFile oracle(QStringLiteral(KALMOR_SOURCE_DIR "/schema/postgres/00-oracle.sql"));
-        if (!oracle.open(QIODevice::ReadOnly))
-            throw std::runtime_error("schema/postgres/00-oracle.sql not found");
-        db::postgres::PostgresAdmin owner(ownerConnection(name));
-        owner.runScript(QString::fromUtf8(oracle.readAll()) + QLatin1Char('\n') + schema);
-        return name;
-    }
-
-    static QString ownerConnection(const QString& database)
-    {
-        return connection() + QStringLiteral(" dbname=%1 user=kalmor password=secret").arg(database);
-    }
-
-    static void dropDatabase(const QString& name)
-    {
-        try {
-            db::postgres::PostgresAdmin(connection()).dropDatabase(name);
-        } catch (const std::exception& e) {
-            qWarning("could not drop %s: %s", qPrintable(name), e.what());
-        }
-    }
-};
-
-class DbTestDatabase {
+// The db tests' database: the account kalmor/secret and the schema above.
+class DbTestDatabase : public TestDatabase {
 public:
     DbTestDatabase()
+        : TestDatabase(QStringLiteral("kalmor"), QStringLiteral("secret"),
+                       {QString::fromUtf8(kTestSchema), QString::fromUtf8(kPostgresTestSchema)})
     {
-        if (onPostgres()) {
-            m_pgDatabase = PostgresTestServer::createDatabase(QString::fromUtf8(kPostgresTestSchema));
-            m_address = db::postgres::PostgresAdmin::addressOf(PostgresTestServer::connection(), m_pgDatabase);
-            return;
-        }
-        m_path = m_dir.filePath(QStringLiteral("test.sqlite"));
-        m_address = QStringLiteral("sqlite:") + m_path;
-        db::sqlite::createDatabaseFile(m_path);
-        db::sqlite::addAccount(m_path, QStringLiteral("kalmor"), QStringLiteral("secret"), 10);
-        auto admin = open();
-        admin->runEngineScript(QString::fromUtf8(kTestSchema));
     }
-
-    ~DbTestDatabase()
-    {
-        m_sessions.clear();
-        if (!m_pgDatabase.isEmpty())
-            PostgresTestServer::dropDatabase(m_pgDatabase);
-    }
-
-    QString path() const { return m_path; }
-    QString address() const { return m_address; }
-    // The PostgreSQL database's name (empty on SQLite).
-    QString postgresDatabase() const { return m_pgDatabase; }
-
-    // A new connection of a new session.
-    std::unique_ptr<db::Database> open(db::Session* session = nullptr)
-    {
-        if (!session) {
-            m_sessions.push_back(std::make_unique<db::Session>());
-            session = m_sessions.back().get();
-        }
-        return session->OpenDatabase(address(), QStringLiteral("kalmor/secret"), 3);
-    }
-
-    static QVariant selectValue(db::Database& database, const QString& sql)
-    {
-        auto set = database.DbCreateDynaset(sql, 14);
-        return set->Eof() ? QVariant() : set->Fields(0).Value();
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_path;
-    QString m_address;
-    QString m_pgDatabase;
-    std::vector<std::unique_ptr<db::Session>> m_sessions;
 };
 
 } // namespace kalmor::test

@@ -13,7 +13,8 @@ using namespace kalmor;
 class TestDialect : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase_data() { test::addEngines(); }
+    void initTestCase_data() { test::addEngineRows(); }
+    void init() { KALMOR_SKIP_UNAVAILABLE_ENGINE(); }
     void cleanup() { Clock::setFixedNow(QDateTime()); }
 
     void constructs_data();

@@ -11,7 +11,8 @@ using namespace kalmor;
 class TestErrors : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase_data() { test::addEngines(); }
+    void initTestCase_data() { test::addEngineRows(); }
+    void init() { KALMOR_SKIP_UNAVAILABLE_ENGINE(); }
 
     void statementErrors_data();
     void statementErrors();

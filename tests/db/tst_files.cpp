@@ -51,11 +51,12 @@ int openError(const QString& address, const QString& connect = QStringLiteral("k
 class TestFiles : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase_data() { test::addEngines(); }
+    void initTestCase_data() { test::addEngineRows(); }
     void init()
     {
+        KALMOR_SKIP_UNAVAILABLE_ENGINE();
         if (test::onPostgres())
-            QSKIP("database files are an SQLite matter");
+            QSKIP("postgres: database files are an SQLite matter");
     }
 
     void aliasesAndTheDemoDatabase();

@@ -23,7 +23,7 @@ qint64 count(db::Database& database, const QString& sql)
 // Waits until the server shows the backend waiting for a lock (PostgreSQL only).
 bool waitsForLock(qint64 backend)
 {
-    db::postgres::PostgresAdmin admin(test::PostgresTestServer::connection());
+    db::postgres::PostgresAdmin admin(test::TestServer::connection());
     for (int i = 0; i < 3000; ++i) {
         if (admin.value(QStringLiteral("SELECT wait_event_type FROM pg_stat_activity WHERE pid = CAST($1 AS int)"),
                         {QString::number(backend)}) == QLatin1String("Lock"))
@@ -38,7 +38,8 @@ bool waitsForLock(qint64 backend)
 class TestMultiUser : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase_data() { test::addEngines(); }
+    void initTestCase_data() { test::addEngineRows(); }
+    void init() { KALMOR_SKIP_UNAVAILABLE_ENGINE(); }
 
     void uniqueLinkHoldsWhenBothInsertAtOnce();
     void sequenceKeysNeverRepeatAcrossConnections();
@@ -149,14 +150,14 @@ void TestMultiUser::placeOfADeletedRowReusedByAnotherRowIsNotTakenForIt()
     // is reused by the next row once the table is vacuumed, so a row identity made of the
     // place alone would find the newcomer.
     if (!test::onPostgres())
-        QSKIP("physical row places are a PostgreSQL matter");
+        QSKIP("sqlite: physical row places are a PostgreSQL matter");
     test::DbTestDatabase fixture;
     auto a = fixture.open();
     auto b = fixture.open();
     auto links = a->DbCreateDynaset(QStringLiteral("SELECT ID FROM OBR_OBR_EST WHERE ID = 11"), 0);
     QCOMPARE(links->RecordCount(), 1);
     b->DbExecuteSQL(QStringLiteral("delete from OBR_OBR_EST where ID = 11"));
-    db::postgres::PostgresAdmin(test::PostgresTestServer::ownerConnection(fixture.postgresDatabase()))
+    db::postgres::PostgresAdmin(fixture.ownerConnection())
         .value(QStringLiteral("VACUUM obr_obr_est"));
     b->DbExecuteSQL(kInsertLink.arg(30));
     QVERIFY_THROWS_EXCEPTION(VbError, links->DbDelete());
@@ -169,7 +170,7 @@ void TestMultiUser::killedConnectionRollsBackWithAClearError()
     // that hangs, leaves a half-written link, or fails silently: the commit reports the
     // lost connection, the rollback after it does not fail, and nothing was written.
     if (!test::onPostgres())
-        QSKIP("a connection to a server is a PostgreSQL matter");
+        QSKIP("sqlite: a connection to a server is a PostgreSQL matter");
     test::DbTestDatabase fixture;
     db::Session session;
     auto a = fixture.open(&session);
@@ -178,7 +179,7 @@ void TestMultiUser::killedConnectionRollsBackWithAClearError()
 
     session.DbBeginTrans();
     a->DbExecuteSQL(kInsertLink.arg(40));
-    db::postgres::PostgresAdmin(test::PostgresTestServer::connection())
+    db::postgres::PostgresAdmin(test::TestServer::connection())
         .value(QStringLiteral("SELECT pg_terminate_backend(CAST($1 AS int), 10000)"), {QString::number(backend)});
     QVERIFY_THROWS_EXCEPTION(VbError, session.DbCommitTrans());
     QCOMPARE(session.LastServerErr(), 3113);

@@ -14,7 +14,8 @@ using namespace kalmor;
 class TestSemantics : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase_data() { test::addEngines(); }
+    void initTestCase_data() { test::addEngineRows(); }
+    void init() { KALMOR_SKIP_UNAVAILABLE_ENGINE(); }
 
     void emptyTextIsStoredAsNull();
     void values_data();
@@ -99,7 +100,7 @@ void TestSemantics::values()
     QFETCH(QString, sql);
     QFETCH(QVariant, expected);
     if (test::onPostgres() && QByteArray(QTest::currentDataTag()).startsWith("sqlite:"))
-        QSKIP("a collation of the SQLite engine");
+        QSKIP("postgres: a collation of the SQLite engine");
     test::DbTestDatabase fixture;
     auto database = fixture.open();
     database->Parameters().Add(QStringLiteral("C9"), QVariant(), 1);

@@ -12,7 +12,8 @@ using namespace kalmor;
 class TestServerRestart : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase_data() { test::addEngines(); }
+    void initTestCase_data() { test::addEngineRows(); }
+    void init() { KALMOR_SKIP_UNAVAILABLE_ENGINE(); }
     void restartInTheMiddleOfATransaction();
 };
 
@@ -22,10 +23,10 @@ void TestServerRestart::restartInTheMiddleOfATransaction()
     // half-written link behind, or reports success: the insert after the restart reports
     // the lost connection, the rollback does not fail, and a new connection finds nothing.
     if (!test::onPostgres())
-        QSKIP("a server restart is a PostgreSQL matter");
-    const QString restart = qEnvironmentVariable("KALMOR_TEST_PG_RESTART");
+        QSKIP("sqlite: a server restart is a PostgreSQL matter");
+    const QString restart = test::TestServer::restartCommand();
     if (restart.isEmpty())
-        QSKIP("KALMOR_TEST_PG_RESTART does not say how to restart this server");
+        QSKIP("postgres: KALMOR_TEST_PG_RESTART does not say how to restart this server");
     test::DbTestDatabase fixture;
     db::Session session;
     auto database = fixture.open(&session);

@@ -13,8 +13,12 @@ using namespace kalmor;
 class TestSessionCommands : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase_data() { test::addEngines(); }
-    void init() { m_places = std::make_unique<test::TestPlaces>(); }
+    void initTestCase_data() { test::addEngineRows(); }
+    void init()
+    {
+        KALMOR_SKIP_UNAVAILABLE_ENGINE();
+        m_places = std::make_unique<test::TestPlaces>();
+    }
     void cleanup() { m_places.reset(); }
 
     void commandsAnswerAsTheServer_data();

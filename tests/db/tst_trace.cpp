@@ -14,7 +14,8 @@ using namespace kalmor;
 class TestTrace : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase_data() { test::addEngines(); }
+    void initTestCase_data() { test::addEngineRows(); }
+    void init() { KALMOR_SKIP_UNAVAILABLE_ENGINE(); }
 
     void passwordsAreMasked_data();
     void passwordsAreMasked();

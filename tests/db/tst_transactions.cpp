@@ -10,7 +10,8 @@ using namespace kalmor;
 class TestTransactions : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase_data() { test::addEngines(); }
+    void initTestCase_data() { test::addEngineRows(); }
+    void init() { KALMOR_SKIP_UNAVAILABLE_ENGINE(); }
 
     void durableOutsideTransactionAndRolledBackInside();
     void failedStatementInsideATransactionUndoesOnlyItself();

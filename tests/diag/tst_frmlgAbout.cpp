@@ -6,7 +6,9 @@
 #include "diag/SessionCommands.h"
 
 #include "ScriptedUserInterface.h"
+#include "TestDatabase.h"
 #include "TestPlaces.h"
+#include "TestServer.h"
 #include "admin/DemoDatabase.h"
 #include "app/SessionState.h"
 #include "db/Database.h"
@@ -129,10 +131,7 @@ private:
 
 void tst_frmlgAbout::initTestCase_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::newRow("sqlite") << QStringLiteral("sqlite");
-    if (!qEnvironmentVariableIsEmpty("KALMOR_TEST_PG"))
-        QTest::newRow("postgresql") << QStringLiteral("postgresql");
+    test::addEngineRows();
 }
 
 void tst_frmlgAbout::initTestCase()
@@ -145,15 +144,15 @@ void tst_frmlgAbout::initTestCase()
     setup.path = m_dir.filePath(QStringLiteral("demo.sqlite"));
     admin::createDemoDatabase(setup);
     m_address[QStringLiteral("sqlite")] = QStringLiteral("sqlite:") + setup.path;
-    if (!qEnvironmentVariableIsEmpty("KALMOR_TEST_PG")) {
+    if (test::TestServer::configured()) {
         // Roles belong to the whole server: a name no other test uses.
-        const QString server = qEnvironmentVariable("KALMOR_TEST_PG");
+        const QString server = test::TestServer::connection();
         m_serverDatabase = QStringLiteral("kalmor_about_%1").arg(QCoreApplication::applicationPid());
         db::postgres::PostgresAdmin(server).dropDatabase(m_serverDatabase);
         setup.account = QStringLiteral("KALMOR_ABOUT");
         setup.path = db::postgres::PostgresAdmin::addressOf(server, m_serverDatabase, true);
         admin::createDemoDatabase(setup);
-        m_address[QStringLiteral("postgresql")] = db::postgres::PostgresAdmin::addressOf(server, m_serverDatabase);
+        m_address[QStringLiteral("postgres")] = db::postgres::PostgresAdmin::addressOf(server, m_serverDatabase);
     }
     for (const auto& [name, address] : m_address) {
         const QString account = name == QLatin1String("sqlite") ? QStringLiteral("KALMOR") : QStringLiteral("KALMOR_ABOUT");
@@ -166,11 +165,12 @@ void tst_frmlgAbout::cleanupTestCase()
     m_check.clear();
     releaseOraSession();
     if (!m_serverDatabase.isEmpty())
-        db::postgres::PostgresAdmin(qEnvironmentVariable("KALMOR_TEST_PG")).dropDatabase(m_serverDatabase);
+        db::postgres::PostgresAdmin(test::TestServer::connection()).dropDatabase(m_serverDatabase);
 }
 
 void tst_frmlgAbout::init()
 {
+    KALMOR_SKIP_UNAVAILABLE_ENGINE();
     m_ui = std::make_unique<ScriptedUserInterface::Installation>();
     // Each test has its own program folder (notes file) and settings.
     m_places = std::make_unique<test::TestPlaces>();
@@ -271,7 +271,7 @@ void tst_frmlgAbout::versionLineWhenTheViewCannotBeRead()
     // Guards against a load that fails, or shows a stale text, when the version view cannot
     // be read; the revisions then fail quietly too.
     if (engine() != QLatin1String("sqlite"))
-        QSKIP("the view is the server's own; dropped here on the session's private copy only");
+        QSKIP("postgres: the view is the server's own; dropped here on the session's private copy only");
     ldDatabase().DbExecuteSQL(QStringLiteral("drop view temp.\"v$version\""));
     ldDatabase().DbExecuteSQL(QStringLiteral("create temp table TVK_REVISAO (X)"));
     auto w = openWindow();

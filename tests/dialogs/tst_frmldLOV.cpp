@@ -4,7 +4,7 @@
 #include "util/Hourglass.h"
 
 #include "LovTestDatabase.h"
-#include "ModalScript.h"
+#include "ModalSteps.h"
 #include "ScriptedUserInterface.h"
 #include "TestPlaces.h"
 
@@ -18,11 +18,11 @@
 #include <memory>
 
 using namespace kalmor;
-using test::ModalScript;
+using test::ModalWindow;
 
 namespace {
 
-using Script = ModalScript<frmldLOV>;
+using Script = ModalWindow<frmldLOV>;
 
 frmldLOV* lovWindow(qint16 slot) { return dynamic_cast<frmldLOV*>(ldLovWindow(slot)); }
 
@@ -74,10 +74,12 @@ private:
     test::ScriptedUserInterface& ui() { return **m_ui; }
 
 private slots:
+    void initTestCase_data() { test::addEngineRows(); }
     void initTestCase() { setLovWindowFactory(frmldLOV::factory()); }
 
     void init()
     {
+        KALMOR_SKIP_UNAVAILABLE_ENGINE();
         m_places = std::make_unique<test::TestPlaces>();
         m_ui = std::make_unique<test::ScriptedUserInterface::Installation>();
         m_db = std::make_unique<test::LovTestDatabase>();

@@ -5,7 +5,7 @@
 
 #include "AccessibleTree.h"
 #include "LovTestDatabase.h"
-#include "ModalScript.h"
+#include "ModalSteps.h"
 #include "ScriptedUserInterface.h"
 #include "TestPlaces.h"
 
@@ -22,11 +22,11 @@
 #include <memory>
 
 using namespace kalmor;
-using test::ModalScript;
+using test::ModalWindow;
 
 namespace {
 
-using Script = ModalScript<frmlgAskQry>;
+using Script = ModalWindow<frmlgAskQry>;
 
 // Types text as a user does: ASCII through the keyboard; "ã" arrives composed by the
 // input method (a dead key then a letter); any other letter as one key with its text.
@@ -270,8 +270,10 @@ private slots:
 
     // Guards against a quote in the criterion breaking the pick list's statement or
     // widening what it selects: O'BRIEN is found, and a typed OR matches nothing.
+    void quoteInCriterionKeepsTheStatement_data() { test::addEngineRows(); }
     void quoteInCriterionKeepsTheStatement()
     {
+        KALMOR_SKIP_UNAVAILABLE_ENGINE();
         test::LovTestDatabase database;
         auto pick = [&](const QString& keys, bool expectWindow, QString& chosen) {
             QString condition;
@@ -283,7 +285,7 @@ private slots:
                          QStringLiteral("PFJ.PFJ_CODIGO = EST.EST_CODIGO"), slot);
             ldLovAddColumn(slot, 1, QStringLiteral("EST.EST_CODIGO"), 20, QStringLiteral("Código Interno"));
             ldLovAddColumn(slot, 2, QStringLiteral("PFJ.MNEMONICO"), 60, QStringLiteral("Nome"));
-            ModalScript<frmldLOV> list([](frmldLOV& w) {
+            ModalWindow<frmldLOV> list([](frmldLOV& w) {
                 QCOMPARE(w.listCount(), 1);
                 QTest::keyClick(w.lstLOV, Qt::Key_Return);
             });

@@ -2,7 +2,7 @@
 #include "lg/Hints.h"
 #include "lg/LibraryOptions.h"
 
-#include "ModalScript.h"
+#include "ModalSteps.h"
 #include "ScriptedUserInterface.h"
 #include "TestPlaces.h"
 
@@ -35,7 +35,7 @@ private:
     // Shows the window modally as the main window does and lets the script act in it.
     static QString runModal(frmlgOptions& window, std::function<void(frmlgOptions&)> script)
     {
-        test::ModalScript<frmlgOptions> modal(std::move(script));
+        test::ModalWindow<frmlgOptions> modal(std::move(script));
         window.exec();
         return modal.problem();
     }

@@ -14,6 +14,7 @@
 #include "NamedControl.h"
 #include "ScriptedUserInterface.h"
 #include "TestPlaces.h"
+#include "TestServer.h"
 
 #include "admin/DemoDatabase.h"
 #include "db/Database.h"
@@ -89,7 +90,7 @@ public:
     QString serverTemplate()
     {
         if (m_serverTemplate.isEmpty()) {
-            const QString server = qEnvironmentVariable("KALMOR_TEST_PG");
+            const QString server = TestServer::connection();
             const QString name = QStringLiteral("kalmor_e2e_%1_tpl").arg(QCoreApplication::applicationPid());
             db::postgres::PostgresAdmin(server).dropDatabase(name);
             admin::createDemoDatabase(setup(db::postgres::PostgresAdmin::addressOf(server, name, true), kServerAccount));
@@ -101,7 +102,7 @@ public:
     ~DemoTemplate()
     {
         if (!m_serverTemplate.isEmpty())
-            db::postgres::PostgresAdmin(qEnvironmentVariable("KALMOR_TEST_PG")).dropDatabase(m_serverTemplate);
+            db::postgres::PostgresAdmin(TestServer::connection()).dropDatabase(m_serverTemplate);
     }
 
 private:
@@ -134,7 +135,7 @@ public:
     {
         if (engine == QLatin1String("postgresql")) {
             static int runs = 0;
-            const QString server = qEnvironmentVariable("KALMOR_TEST_PG");
+            const QString server = TestServer::connection();
             const QString tpl = DemoTemplate::instance().serverTemplate();
             m_serverDatabase = QStringLiteral("kalmor_e2e_%1_%2").arg(QCoreApplication::applicationPid()).arg(++runs);
             db::postgres::PostgresAdmin admin(server);
@@ -185,7 +186,7 @@ public:
         Clock::setFixedNow(QDateTime());
         m_check.reset();
         if (!m_serverDatabase.isEmpty())
-            db::postgres::PostgresAdmin(qEnvironmentVariable("KALMOR_TEST_PG")).dropDatabase(m_serverDatabase);
+            db::postgres::PostgresAdmin(TestServer::connection()).dropDatabase(m_serverDatabase);
     }
 
     // The database account the program logs on with.
@@ -205,7 +206,7 @@ public:
     {
         if (onServer())
             db::postgres::PostgresAdmin(db::postgres::PostgresAdmin::withDatabase(
-                                            qEnvironmentVariable("KALMOR_TEST_PG"), m_serverDatabase))
+                                            TestServer::connection(), m_serverDatabase))
                 .runScript(postgres);
         else
             m_check->runEngineScript(sqlite);

@@ -1,10 +1,12 @@
-// Transactions, bind parameters and sequence keys on a real SQLite database through the
-// program's session objects, with the scripted user interface answering every box.
+// Transactions, bind parameters and sequence keys on a real database of each engine through
+// the program's session objects, with the scripted user interface answering every box.
 
-#include "LdTestDatabase.h"
+#include "TestDatabase.h"
 
 #include "db/Dynaset.h"
 #include "ld/BindParameters.h"
+#include "ld/Logon.h"
+#include "ld/OraObjects.h"
 #include "ld/SequenceKeys.h"
 #include "ld/Transactions.h"
 #include "util/ProgramEnd.h"
@@ -19,7 +21,7 @@
 #include <QtTest>
 
 using namespace kalmor;
-using kalmor::test::LdTestDatabase;
+using kalmor::test::TestDatabase;
 using kalmor::test::ScriptedUserInterface;
 using kalmor::test::ShownThing;
 
@@ -27,13 +29,19 @@ namespace {
 
 // PARENT/CHILD: the child's key to its parent is checked only when the transaction
 // commits, so a commit can fail on its own.
-const QString kSchema = QStringLiteral(R"SQL(
+const kalmor::test::TestSchema kSchema{QStringLiteral(R"SQL(
 CREATE TABLE NOTA(ID INTEGER PRIMARY KEY, TEXTO TEXT);
 CREATE TABLE PARENT(ID INTEGER PRIMARY KEY);
 CREATE TABLE CHILD(ID INTEGER PRIMARY KEY,
                    PARENT_ID INTEGER REFERENCES PARENT(ID) DEFERRABLE INITIALLY DEFERRED);
 INSERT INTO ORA_SEQUENCES(NAME, LAST_VALUE, INCREMENT_BY) VALUES ('OBR_SEQ_GERAL', 100, 1);
-)SQL");
+)SQL"), QStringLiteral(R"SQL(
+CREATE TABLE NOTA(ID INTEGER PRIMARY KEY, TEXTO TEXT);
+CREATE TABLE PARENT(ID INTEGER PRIMARY KEY);
+CREATE TABLE CHILD(ID INTEGER PRIMARY KEY,
+                   PARENT_ID INTEGER REFERENCES PARENT(ID) DEFERRABLE INITIALLY DEFERRED);
+CREATE SEQUENCE OBR_SEQ_GERAL START WITH 101;
+)SQL")};
 
 qint64 countRows(db::Database& database, const QString& table)
 {
@@ -48,21 +56,24 @@ class TestDataAccess : public QObject {
 
 private:
     std::unique_ptr<ScriptedUserInterface::Installation> ui;
-    std::unique_ptr<LdTestDatabase> database;
+    std::unique_ptr<TestDatabase> database;
 
     ScriptedUserInterface& shown() { return **ui; }
 
 private slots:
+    void initTestCase_data() { kalmor::test::addEngineRows(); }
     void init()
     {
         resetProgramEnd();
         ui = std::make_unique<ScriptedUserInterface::Installation>();
-        database = std::make_unique<LdTestDatabase>(kSchema);
-        QVERIFY(database->openProgramSession());
+        KALMOR_SKIP_UNAVAILABLE_ENGINE();
+        database = std::make_unique<TestDatabase>(QStringLiteral("KALMOR"), QStringLiteral("secret"), kSchema);
+        QVERIFY(ldCreateSession(database->address(), database->connect(), false));
     }
 
     void cleanup()
     {
+        releaseOraSession();
         database.reset();
         const auto unexpected = shown().unexpected();
         ui.reset();
@@ -72,7 +83,7 @@ private slots:
     void commitMakesWritesVisibleToOthers()
     {
         // Guards against a commit that reports success while the writes stay private.
-        auto other = database->openSeparately();
+        auto other = database->open();
         QVERIFY(ldTransactionBegin());
         OraDatabase()->DbExecuteSQL(QStringLiteral("insert into NOTA (ID, TEXTO) values (1, 'a')"));
         QCOMPARE(countRows(*other, QStringLiteral("NOTA")), 0);

@@ -1,7 +1,8 @@
 // Opening the program's connection: the logon failures as plain messages, the refused
 // logons counted over the run, the missing component, SQL trace.
 
-#include "LdTestDatabase.h"
+#include "TestDatabase.h"
+#include "TestServer.h"
 
 #include "db/postgres/PostgresAdmin.h"
 #include "ld/Logon.h"
@@ -14,7 +15,7 @@
 #include <QtTest>
 
 using namespace kalmor;
-using kalmor::test::LdTestDatabase;
+using kalmor::test::TestDatabase;
 using kalmor::test::ScriptedUserInterface;
 using kalmor::test::ShownThing;
 
@@ -24,7 +25,7 @@ class TestLogon : public QObject {
 private:
     std::unique_ptr<ScriptedUserInterface::Installation> ui;
     std::unique_ptr<kalmor::test::TestPlaces> places;
-    std::unique_ptr<LdTestDatabase> database;
+    std::unique_ptr<TestDatabase> database;
 
     ScriptedUserInterface& shown() { return **ui; }
 
@@ -37,6 +38,7 @@ private:
     }
 
 private slots:
+    void initTestCase_data() { kalmor::test::addEngineRows(); }
     void init()
     {
         resetProgramEnd();
@@ -44,11 +46,13 @@ private slots:
         setLdSessionClassName(QString());
         places = std::make_unique<kalmor::test::TestPlaces>();
         ui = std::make_unique<ScriptedUserInterface::Installation>();
-        database = std::make_unique<LdTestDatabase>();
+        KALMOR_SKIP_UNAVAILABLE_ENGINE();
+        database = std::make_unique<TestDatabase>(QStringLiteral("KALMOR"), QStringLiteral("secret"));
     }
 
     void cleanup()
     {
+        releaseOraSession();
         database.reset();
         setLdSessionClassName(QString());
         const auto unexpected = shown().unexpected();
@@ -61,7 +65,7 @@ private slots:
     void rightAccountOpensSilently()
     {
         // Guards against a successful logon that leaves no database object or shows a box.
-        QVERIFY(ldCreateSession(database->address(), LdTestDatabase::connect(), false));
+        QVERIFY(ldCreateSession(database->address(), database->connect(), false));
         QVERIFY(OraSession());
         QVERIFY(OraDatabase());
         QVERIFY(OraDatabase()->traceFilePath().isEmpty());
@@ -74,7 +78,7 @@ private slots:
     void sqlTraceIsSwitchedOn()
     {
         // Guards against the trace check box being ignored.
-        QVERIFY(ldCreateSession(database->address(), LdTestDatabase::connect(), true));
+        QVERIFY(ldCreateSession(database->address(), database->connect(), true));
         QVERIFY(!OraDatabase()->traceFilePath().isEmpty());
         QVERIFY(shown().shown().isEmpty());
     }
@@ -93,7 +97,7 @@ private slots:
             QVERIFY(!programHasEnded());
         }
         // A success in between does not forgive the earlier refusals.
-        QVERIFY(ldCreateSession(database->address(), LdTestDatabase::connect(), false));
+        QVERIFY(ldCreateSession(database->address(), database->connect(), false));
         shown().answer(BoxAnswer::Ok);
         bool ended = false;
         try {
@@ -110,9 +114,11 @@ private slots:
     void unavailableDatabaseIsNotARefusal()
     {
         // Guards against counting a server that is down as a wrong password.
+        if (database->onPostgres())
+            QSKIP("postgres: the database that is not there is a missing SQLite file");
         shown().answer(BoxAnswer::Ok);
         QVERIFY(!ldCreateSession(QStringLiteral("sqlite:") + database->path() + QStringLiteral(".nao-existe"),
-                                 LdTestDatabase::connect(), false));
+                                 database->connect(), false));
         expectErrorMessage(QStringLiteral("O servidor de banco de dados que voce está tentando se conectar não está "
                                           "disponível.\rContate seu administrador de banco de dados."));
         QCOMPARE(ldFailedLogonCount(), 0);
@@ -122,10 +128,10 @@ private slots:
     void missingComponentIsExplained()
     {
         // Guards against a cryptic failure when the session object cannot be created.
-        QVERIFY(ldCreateSession(database->address(), LdTestDatabase::connect(), false));
+        QVERIFY(ldCreateSession(database->address(), database->connect(), false));
         setLdSessionClassName(QStringLiteral("Componente.Ausente"));
         shown().answer(BoxAnswer::Ok);
-        QVERIFY(!ldCreateSession(database->address(), LdTestDatabase::connect(), false));
+        QVERIFY(!ldCreateSession(database->address(), database->connect(), false));
         expectErrorMessage(QStringLiteral("Não foi possivel inicializar o Oracle Objects for OLE\r"
                                           "Verifique se ele foi corretamente instalado em seu PC"));
         // Nothing was created, so the open session is untouched.
@@ -139,11 +145,11 @@ private slots:
         QTest::addColumn<int>("report"); // ShownThing::Kind of the one report
         const QString sqlite = QStringLiteral("sqlite:") + QDir::temp().filePath(QStringLiteral("kalmor-nao-existe.sqlite"));
         QTest::newRow("wrong password") << "" << "KALMOR/errada" << int(ShownThing::Box);
-        QTest::newRow("database not available") << sqlite << LdTestDatabase::connect() << int(ShownThing::Box);
-        QTest::newRow("unknown alias") << "alias_desconhecido" << LdTestDatabase::connect() << int(ShownThing::ServerError);
-        if (!qEnvironmentVariableIsEmpty("KALMOR_TEST_PG"))
+        QTest::newRow("database not available") << sqlite << QStringLiteral("KALMOR/secret") << int(ShownThing::Box);
+        QTest::newRow("unknown alias") << "alias_desconhecido" << QStringLiteral("KALMOR/secret") << int(ShownThing::ServerError);
+        if (kalmor::test::TestServer::configured())
             QTest::newRow("refused by the PostgreSQL server")
-                << db::postgres::PostgresAdmin::addressOf(qEnvironmentVariable("KALMOR_TEST_PG"), QStringLiteral("postgres"))
+                << kalmor::test::TestServer::address(QStringLiteral("postgres"))
                 << "kalmor_ninguem/errada" << int(ShownThing::Box);
     }
 
@@ -155,7 +161,7 @@ private slots:
         QFETCH(QString, databaseName);
         QFETCH(QString, connect);
         QFETCH(int, report);
-        QVERIFY(database->openProgramSession());
+        QVERIFY(ldCreateSession(database->address(), database->connect(), false));
         const db::Session* session = OraSession();
         db::Database* opened = OraDatabase();
         opened->DbExecuteSQL(QStringLiteral("create table MARCA (X integer)"));
@@ -175,7 +181,7 @@ private slots:
     {
         // Guards against an unknown database name being reported as a wrong password.
         shown().acknowledge();
-        QVERIFY(!ldCreateSession(QStringLiteral("alias_desconhecido"), LdTestDatabase::connect(), false));
+        QVERIFY(!ldCreateSession(QStringLiteral("alias_desconhecido"), database->connect(), false));
         QCOMPARE(shown().shown().size(), 1);
         const ShownThing& report = shown().last();
         QCOMPARE(report.kind, ShownThing::ServerError);

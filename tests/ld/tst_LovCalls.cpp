@@ -5,7 +5,7 @@
 #include "util/VbError.h"
 
 #include "../dialogs/LovTestDatabase.h"
-#include "../dialogs/ModalScript.h"
+#include "ModalSteps.h"
 #include "ScriptedUserInterface.h"
 #include "TestPlaces.h"
 
@@ -58,10 +58,12 @@ private:
     test::ScriptedUserInterface& ui() { return **m_ui; }
 
 private slots:
+    void initTestCase_data() { test::addEngineRows(); }
     void initTestCase() { setLovWindowFactory(frmldLOV::factory()); }
 
     void init()
     {
+        KALMOR_SKIP_UNAVAILABLE_ENGINE();
         m_places = std::make_unique<test::TestPlaces>();
         m_ui = std::make_unique<test::ScriptedUserInterface::Installation>();
         m_db = std::make_unique<test::LovTestDatabase>();
@@ -164,7 +166,7 @@ private slots:
     void chosenRowThroughTheCalls()
     {
         const qint16 slot = prepareEstablishments();
-        test::ModalScript<frmldLOV> script([](frmldLOV& w) {
+        test::ModalWindow<frmldLOV> script([](frmldLOV& w) {
             QCOMPARE(w.windowTitle(), QStringLiteral("Estabelecimentos de uma Empresa"));
             QCOMPARE(w.listCount(), 2);
             QTest::keyClick(w.lstLOV, Qt::Key_Down);
@@ -216,7 +218,7 @@ private slots:
     {
         qint16 slot = prepareEstablishments();
         const QPoint moved = Twips::toPixels(QRect(1500, 1200, 1, 1)).topLeft();
-        test::ModalScript<frmldLOV> script([&](frmldLOV& w) {
+        test::ModalWindow<frmldLOV> script([&](frmldLOV& w) {
             w.move(moved);
             w.resize(w.size() + Twips::toPixels(QSize(600, 600)));
             QTest::keyClick(w.lstLOV, Qt::Key_Escape);
@@ -230,7 +232,7 @@ private slots:
         frmldLOV* w = lovWindow(slot);
         QCOMPARE(Twips::fromPixels(QRect(w->pos(), w->size())), QRect(1500, 1200, 10395, 4005));
         // The controls follow the restored size once the window shows.
-        test::ModalScript<frmldLOV> again([](frmldLOV& w) {
+        test::ModalWindow<frmldLOV> again([](frmldLOV& w) {
             QCOMPARE(Twips::fromPixelsX(w.lstLOV->width()), 8055 + 600);
             QTest::keyClick(w.lstLOV, Qt::Key_Escape);
         });

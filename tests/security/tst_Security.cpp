@@ -1,14 +1,19 @@
 // Permissions of the command line, the server's security switch and the connection
-// choice of the login window, on a real suite database.
+// choice of the login window, on a real suite database of each engine.
 
 #include "security/AuditLog.h"
 #include "security/Permissions.h"
 #include "security/frmLoginInterno.h"
 
+#include "ModalSteps.h"
 #include "ScriptedUserInterface.h"
+#include "TestDatabase.h"
 #include "TestPlaces.h"
+#include "TestServer.h"
 #include "admin/SchemaInstaller.h"
-#include "admin/SqliteFile.h"
+#include "db/Database.h"
+#include "db/Dynaset.h"
+#include "db/Session.h"
 #include "app/SessionState.h"
 #include "app/TextScramble.h"
 #include "db/sqlite/SqliteAdmin.h"
@@ -24,43 +29,24 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
-#include <functional>
+#include <map>
 
 using namespace kalmor;
 using kalmor::test::ScriptedUserInterface;
-
-namespace {
-
-// Runs action on the login window as soon as it is shown modally.
-void whenLoginWindowShows(std::function<void(frmLoginInterno&)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        auto* form = qobject_cast<frmLoginInterno*>(QApplication::activeModalWidget());
-        if (!form || !form->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(*form);
-    });
-    timer->start();
-}
-
-} // namespace
 
 class tst_Security : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
     void segFlagsGivePermissions_data();
     void segFlagsGivePermissions();
+    void securitySwitchIsReadFromServer_data();
     void securitySwitchIsReadFromServer();
     void securityCountsOffWithoutSession();
     void choiceModeListsSourcesAndAnswersTheChosenOne();
@@ -68,19 +54,65 @@ private slots:
     void foldersShownInLinesOfFixedWidth();
     void auditWrittenOnlyWhenAsked_data();
     void auditWrittenOnlyWhenAsked();
+    void auditFieldsScrambledAndCut_data();
     void auditFieldsScrambledAndCut();
 
 private:
+    // The suite database of an engine, made on first use, with the account the program
+    // logs on with and a connection of the test's own.
+    struct Suite {
+        QString address;
+        QString connect;
+        QString serverDatabase;
+        db::Session session;
+        std::unique_ptr<db::Database> check;
+    };
+    // The suite database of the row's engine; null (and the row skipped) when it cannot run.
+    Suite* suite();
+    void exec(const QString& sql) { suite()->check->DbExecuteSQL(sql); }
+
     QTemporaryDir m_dir;
-    QString m_path;
+    std::map<test::Engine, std::unique_ptr<Suite>> m_suites;
     std::unique_ptr<test::TestPlaces> m_places;
 };
 
-void tst_Security::initTestCase()
+tst_Security::Suite* tst_Security::suite()
 {
-    m_path = m_dir.filePath(QStringLiteral("suite.sqlite"));
-    admin::createSuiteDatabase(m_path);
-    db::sqlite::addAccount(m_path, QStringLiteral("KALMOR"), QStringLiteral("Segredo1"), 1000);
+    const test::Engine engine = test::engineOfRow();
+    auto& made = m_suites[engine];
+    if (!made) {
+        made = std::make_unique<Suite>();
+        if (engine == test::Engine::Postgres) {
+            // Roles belong to the whole server: a name no other test uses.
+            made->serverDatabase = test::TestServer::newDatabaseName(QStringLiteral("security"));
+            const QString owner = test::TestServer::superuserAddress(made->serverDatabase);
+            admin::createServerDatabase(owner);
+            admin::addServerAccount(owner, QStringLiteral("KALMOR_SECURITY"), QStringLiteral("Segredo1"));
+            made->address = test::TestServer::address(made->serverDatabase);
+            made->connect = QStringLiteral("KALMOR_SECURITY/Segredo1");
+        } else {
+            const QString path = m_dir.filePath(QStringLiteral("suite.sqlite"));
+            admin::createSuiteDatabase(path);
+            db::sqlite::addAccount(path, QStringLiteral("KALMOR"), QStringLiteral("Segredo1"), 1000);
+            made->address = QStringLiteral("sqlite:") + path;
+            made->connect = QStringLiteral("KALMOR/Segredo1");
+        }
+        made->check = made->session.OpenDatabase(made->address, made->connect, 3);
+    }
+    return made.get();
+}
+
+void tst_Security::initTestCase() {}
+
+void tst_Security::cleanupTestCase()
+{
+    releaseOraSession();
+    for (auto& [engine, made] : m_suites) {
+        made->check.reset();
+        if (!made->serverDatabase.isEmpty())
+            test::TestServer::dropDatabase(made->serverDatabase);
+    }
+    m_suites.clear();
 }
 
 void tst_Security::init()
@@ -124,19 +156,20 @@ void tst_Security::segFlagsGivePermissions()
     QTEST(CanDelete(), "remove");
 }
 
+void tst_Security::securitySwitchIsReadFromServer_data() { test::addEngineRows(); }
+
 void tst_Security::securitySwitchIsReadFromServer()
 {
     // Guards against a login that ignores the server's switch in either direction.
-    QVERIFY(ldCreateSession(QStringLiteral("sqlite:") + m_path, QStringLiteral("KALMOR/Segredo1"), false));
+    KALMOR_SKIP_UNAVAILABLE_ENGINE();
+    QVERIFY(ldCreateSession(suite()->address, suite()->connect, false));
     QVERIFY(ReadSecurityDisabled());
     QCOMPARE(SecurityDisabled(), QStringLiteral("N"));
 
-    admin::SqliteFile(m_path).exec(QStringLiteral(
-        "UPDATE TVK_PARAMETRO_SISTEMA SET VALOR = 'S' WHERE NOME = 'SEGURANCA_DESATIVADA'"));
+    exec(QStringLiteral("UPDATE TVK_PARAMETRO_SISTEMA SET VALOR = 'S' WHERE NOME = 'SEGURANCA_DESATIVADA'"));
     QVERIFY(ReadSecurityDisabled());
     QCOMPARE(SecurityDisabled(), QStringLiteral("S"));
-    admin::SqliteFile(m_path).exec(QStringLiteral(
-        "UPDATE TVK_PARAMETRO_SISTEMA SET VALOR = 'N' WHERE NOME = 'SEGURANCA_DESATIVADA'"));
+    exec(QStringLiteral("UPDATE TVK_PARAMETRO_SISTEMA SET VALOR = 'N' WHERE NOME = 'SEGURANCA_DESATIVADA'"));
 }
 
 void tst_Security::securityCountsOffWithoutSession()
@@ -159,7 +192,8 @@ void tst_Security::choiceModeListsSourcesAndAnswersTheChosenOne()
     QStringList listed;
     int preselected = -1;
     bool loginFieldsHidden = false;
-    whenLoginWindowShows([&](frmLoginInterno& form) {
+    test::ModalSteps windows;
+    windows.then<frmLoginInterno>([&](frmLoginInterno& form) {
         title = form.windowTitle();
         for (int i = 0; i < form.cboData->count(); ++i)
             listed << form.cboData->itemText(i);
@@ -187,7 +221,8 @@ void tst_Security::choiceModeCancelEndsWithoutDatabase()
 {
     // Guards against "&Cancelar" going on to open a connection (or touching the database).
     ScriptedUserInterface::Installation ui;
-    whenLoginWindowShows([](frmLoginInterno& form) { form.cmdCancela->click(); });
+    test::ModalSteps windows;
+    windows.then<frmLoginInterno>([](frmLoginInterno& form) { form.cmdCancela->click(); });
     bool unwound = false;
     try {
         ChooseDataSourceInLoginWindow({QStringLiteral("A"), QStringLiteral("B")});
@@ -217,12 +252,16 @@ void tst_Security::foldersShownInLinesOfFixedWidth()
 
 void tst_Security::auditWrittenOnlyWhenAsked_data()
 {
+    QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("securityOff");
     QTest::addColumn<QString>("registraLog");
     QTest::addColumn<bool>("written");
-    QTest::newRow("security on, log asked") << "N" << "S" << true;
-    QTest::newRow("security off") << "S" << "S" << false;
-    QTest::newRow("log not asked") << "N" << "N" << false;
+    for (const char* engine : {"sqlite", "postgres"}) {
+        const auto row = [engine](const char* name) -> QTestData& { return QTest::addRow("%s: %s", engine, name) << QString::fromLatin1(engine); };
+        row("security on, log asked") << "N" << "S" << true;
+        row("security off") << "S" << "S" << false;
+        row("log not asked") << "N" << "N" << false;
+    }
 }
 
 void tst_Security::auditWrittenOnlyWhenAsked()
@@ -232,46 +271,51 @@ void tst_Security::auditWrittenOnlyWhenAsked()
     QFETCH(QString, securityOff);
     QFETCH(QString, registraLog);
     QFETCH(bool, written);
+    KALMOR_SKIP_UNAVAILABLE_ENGINE();
     ScriptedUserInterface::Installation ui;
-    admin::SqliteFile file(m_path);
-    file.exec(QStringLiteral("DELETE FROM TVK_SOX_LOG"));
-    file.exec(QStringLiteral("UPDATE TVK_PARAMETRO_SISTEMA SET VALOR = '%1' WHERE NOME = 'SEGURANCA_DESATIVADA'")
-                  .arg(securityOff));
-    file.exec(QStringLiteral("UPDATE TVK_PARAMETRO_SEGURANCA SET REGISTRA_LOG = '%1'").arg(registraLog));
-    QVERIFY(ldCreateSession(QStringLiteral("sqlite:") + m_path, QStringLiteral("KALMOR/Segredo1"), false));
+    exec(QStringLiteral("DELETE FROM TVK_SOX_LOG"));
+    exec(QStringLiteral("UPDATE TVK_PARAMETRO_SISTEMA SET VALOR = '%1' WHERE NOME = 'SEGURANCA_DESATIVADA'")
+             .arg(securityOff));
+    exec(QStringLiteral("UPDATE TVK_PARAMETRO_SEGURANCA SET REGISTRA_LOG = '%1'").arg(registraLog));
+    QVERIFY(ldCreateSession(suite()->address, suite()->connect, false));
     WriteAuditLog(QStringLiteral("DEMO"), AuditEvent::LoginAccepted);
-    QCOMPARE(file.scalar(QStringLiteral("SELECT count(*) FROM TVK_SOX_LOG")).toInt(), written ? 1 : 0);
+    QCOMPARE(test::TestDatabase::selectValue(*suite()->check, QStringLiteral("SELECT count(*) FROM TVK_SOX_LOG")).toInt(),
+             written ? 1 : 0);
     QVERIFY(ui->shown().isEmpty());
-    file.exec(QStringLiteral("UPDATE TVK_PARAMETRO_SISTEMA SET VALOR = 'N' WHERE NOME = 'SEGURANCA_DESATIVADA'"));
-    file.exec(QStringLiteral("UPDATE TVK_PARAMETRO_SEGURANCA SET REGISTRA_LOG = 'S'"));
+    exec(QStringLiteral("UPDATE TVK_PARAMETRO_SISTEMA SET VALOR = 'N' WHERE NOME = 'SEGURANCA_DESATIVADA'"));
+    exec(QStringLiteral("UPDATE TVK_PARAMETRO_SEGURANCA SET REGISTRA_LOG = 'S'"));
 }
+
+void tst_Security::auditFieldsScrambledAndCut_data() { test::addEngineRows(); }
 
 void tst_Security::auditFieldsScrambledAndCut()
 {
     // Guards against audit fields stored readable, in another scramble than the suite's,
     // uncut, or changed by quotes in what the user typed.
+    KALMOR_SKIP_UNAVAILABLE_ENGINE();
     ScriptedUserInterface::Installation ui;
-    admin::SqliteFile file(m_path);
-    file.exec(QStringLiteral("DELETE FROM TVK_SOX_LOG"));
-    QVERIFY(ldCreateSession(QStringLiteral("sqlite:") + m_path, QStringLiteral("KALMOR/Segredo1"), false));
+    exec(QStringLiteral("DELETE FROM TVK_SOX_LOG"));
+    QVERIFY(ldCreateSession(suite()->address, suite()->connect, false));
     const QString user = QStringLiteral("O'BRIEN'); DELETE FROM TVK_SOX_LOG; --");
     const QString before = QString(2000, u'á') + QString(2000, u'z');
     WriteAuditLog(user, AuditEvent::LoginRefused, QStringLiteral("regra"), before, QStringLiteral("para"),
                   QStringLiteral("<x/>"));
     QVERIFY(ui->shown().isEmpty());
-    admin::SqliteStatement row = file.prepare(QStringLiteral(
-        "SELECT USUARIO_LOGADO, EVENTO, NOME_REGRA, CONTEUDO_DE, CONTEUDO_PARA, CONTEUDO_XML FROM TVK_SOX_LOG"));
-    QVERIFY(row.next());
+    auto rows = suite()->check->DbCreateDynaset(QStringLiteral(
+        "SELECT USUARIO_LOGADO, EVENTO, NOME_REGRA, CONTEUDO_DE, CONTEUDO_PARA, CONTEUDO_XML FROM TVK_SOX_LOG"), 14);
+    QVERIFY(!rows->Eof());
+    const auto value = [&rows](int column) { return rows->Fields(column).Value(); };
     const auto scrambled = [](const QString& text) { return ScrambleText(text, TextScramble::kPasswordSeed); };
-    QCOMPARE(row.value(0).toString(), scrambled(user));
-    QCOMPARE(row.value(1).toString(), scrambled(QStringLiteral("2")));
-    QCOMPARE(row.value(2).toString(), scrambled(QStringLiteral("regra")));
+    QCOMPARE(value(0).toString(), scrambled(user));
+    QCOMPARE(value(1).toString(), scrambled(QStringLiteral("2")));
+    QCOMPARE(value(2).toString(), scrambled(QStringLiteral("regra")));
     QVERIFY(scrambled(before).size() > 3200);
-    QCOMPARE(row.value(3).toString(), scrambled(before).left(3200));
-    QCOMPARE(row.value(4).toString(), scrambled(QStringLiteral("para")));
-    QCOMPARE(row.value(5).toString(), scrambled(QStringLiteral("<x/>")));
-    QVERIFY(!row.value(0).toString().contains(QStringLiteral("BRIEN")));
-    QVERIFY(!row.next());
+    QCOMPARE(value(3).toString(), scrambled(before).left(3200));
+    QCOMPARE(value(4).toString(), scrambled(QStringLiteral("para")));
+    QCOMPARE(value(5).toString(), scrambled(QStringLiteral("<x/>")));
+    QVERIFY(!value(0).toString().contains(QStringLiteral("BRIEN")));
+    rows->DbMoveNext();
+    QVERIFY(rows->Eof());
 }
 
 QTEST_MAIN(tst_Security)

@@ -2,6 +2,7 @@
 // A per-user demo database (the program's own admin library made it), its places, and a
 // start-up run with a real command line, for the start-up tests.
 
+#include "ModalSteps.h"
 #include "ScriptedUserInterface.h"
 #include "TestPlaces.h"
 
@@ -51,31 +52,6 @@ inline const QString kUserPassword = QStringLiteral("Usuario1");
 // The computer's day during the tests: the 7th.
 inline QDateTime fixedNow() { return QDateTime(QDate(2026, 3, 7), QTime(10, 15, 30)); }
 
-// Owns the watches of whenModalShows for one test; a watch whose window never showed
-// goes with it, so it cannot act on a later test's window.
-inline std::unique_ptr<QObject>& modalWatches()
-{
-    static std::unique_ptr<QObject> owner = std::make_unique<QObject>();
-    return owner;
-}
-
-// Runs action on the first modal window of type T as soon as it shows.
-template <typename T>
-void whenModalShows(std::function<void(T&)> action)
-{
-    auto* timer = new QTimer(modalWatches().get());
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!window || !window->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(*window);
-    });
-    timer->start();
-}
-
 class StartupFixture {
 public:
     // Builds the demo database (alias "demo") with the demo users DEMO, GESTOR and NOVATO,
@@ -120,7 +96,6 @@ public:
     // Back to the state of a program that has just started.
     void freshRun()
     {
-        modalWatches() = std::make_unique<QObject>();
         releaseOraSession();
         resetSession();
         setConnectedByProcedure(false);

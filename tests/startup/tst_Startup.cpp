@@ -281,13 +281,14 @@ void tst_Startup::startUpEnds()
     if (!shown.isEmpty() && shown.first().startsWith(QStringLiteral("server error")))
         (*ui)->acknowledge();
     QString seenInLogon = QStringLiteral("(not shown)");
-    whenModalShows<frmldLogon>([&](frmldLogon& form) {
+    ModalSteps windows;
+    windows.whenever<frmldLogon>([&](frmldLogon& form) {
         seenInLogon = form.txtUsername->text() + QLatin1Char('|') + form.txtDatabase->text();
         form.cmdClose->click();
     });
     bool choiceShown = false;
     bool loginShown = false;
-    whenModalShows<frmLoginInterno>([&](frmLoginInterno& form) {
+    windows.whenever<frmLoginInterno>([&](frmLoginInterno& form) {
         (form.Tag == QStringLiteral("Data") ? choiceShown : loginShown) = true;
         form.cmdCancela->click();
     });
@@ -439,7 +440,8 @@ void tst_Startup::twoDataSourcesAskWhichOne()
     f->writeDataSources({{QStringLiteral("Vazio"), QStringLiteral("KALMOR/Segredo1@VAZIO")},
                          {QStringLiteral("Demo"), kDataSourceDemo}});
     bool choiceWithoutSession = false;
-    whenModalShows<frmLoginInterno>([&](frmLoginInterno& form) {
+    ModalSteps windows;
+    windows.then<frmLoginInterno>([&](frmLoginInterno& form) {
         choiceWithoutSession = !OraSession() && form.windowTitle() == QStringLiteral("Escolha a Conexão");
         form.cboData->setCurrentIndex(1);
         form.cmdOk->click();
@@ -454,7 +456,8 @@ void tst_Startup::twoDataSourcesAskWhichOne()
 void tst_Startup::logonWindowOpensSession()
 {
     // Guards against the account typed in the logon window not becoming the session's.
-    whenModalShows<frmldLogon>([](frmldLogon& form) {
+    ModalSteps windows;
+    windows.then<frmldLogon>([](frmldLogon& form) {
         form.txtUsername->setText(QStringLiteral("kalmor"));
         form.txtPassword->setText(QStringLiteral("Segredo1"));
         form.txtDatabase->setText(QStringLiteral("demo"));
