@@ -9,6 +9,7 @@
 //   bench_db_links [LINKS]      (default 300)
 
 #include "admin/DemoDatabase.h"
+#include "suite/SuiteProcedures.h"
 #include "db/Database.h"
 #include "db/Dynaset.h"
 #include "db/Session.h"
@@ -216,6 +217,7 @@ admin::DemoSetup demoSetup(const QString& path)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    kalmor::suite::installSuiteProcedures();
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
     try {
         {

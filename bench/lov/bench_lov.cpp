@@ -9,6 +9,7 @@
 // demo database of the given size (100,000 by default) is made in a temporary folder.
 
 #include "admin/DemoDatabase.h"
+#include "suite/SuiteProcedures.h"
 #include "db/Database.h"
 #include "db/Dynaset.h"
 #include "db/Session.h"
@@ -104,6 +105,7 @@ qint64 rawRead(const QString& path, int& rows)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    kalmor::suite::installSuiteProcedures();
     const int establishments = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     QTemporaryDir dir;
     QString path = argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.filePath(QStringLiteral("demo.sqlite"));

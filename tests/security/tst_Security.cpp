@@ -12,6 +12,7 @@
 #include "app/SessionState.h"
 #include "app/TextScramble.h"
 #include "db/sqlite/SqliteAdmin.h"
+#include "suite/SuiteProcedures.h"
 #include "ld/Logon.h"
 #include "ld/OraObjects.h"
 #include "util/CommandLine.h"
@@ -78,6 +79,7 @@ private:
 
 void tst_Security::initTestCase()
 {
+    suite::installSuiteProcedures();
     m_path = m_dir.filePath(QStringLiteral("suite.sqlite"));
     admin::createSuiteDatabase(m_path);
     db::sqlite::addAccount(m_path, QStringLiteral("KALMOR"), QStringLiteral("Segredo1"), 1000);

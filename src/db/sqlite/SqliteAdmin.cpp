@@ -1,7 +1,7 @@
 #include "db/sqlite/SqliteAdmin.h"
 
 #include "db/ServerError.h"
-#include "db/sqlite/PasswordHash.h"
+#include "db/PasswordHash.h"
 #include "util/VbError.h"
 
 #include <QFile>

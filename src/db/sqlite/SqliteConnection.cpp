@@ -1,9 +1,9 @@
 #include "db/sqlite/SqliteConnection.h"
 
 #include "db/OracleDates.h"
-#include "db/sqlite/PasswordHash.h"
+#include "db/PasswordHash.h"
 #include "db/sqlite/SqliteAdmin.h"
-#include "db/sqlite/SuiteProcedures.h"
+#include "db/sqlite/ConnectionOpenedHooks.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -114,14 +114,15 @@ SqliteConnection::SqliteConnection(const QString& path, const QString& user, con
         exec("PRAGMA foreign_keys = ON");
         exec("PRAGMA case_sensitive_like = ON");
         registerOracleFunctions(this);
-        if (registerSuiteProcedures(m_db) != SQLITE_OK)
-            fail(sqlite3_errcode(m_db), QString(), false, false);
         authenticate(user, password);
         m_context->user = user.trimmed().toUpper();
         prepareSessionObjects();
         takeSessionId();
-        // The suite's procedures answer /SESSIONID= with the number userenv gives.
-        setSessionId(m_db, m_context->sessionId);
+        // What the layers above keep on every connection (the suite's procedures, which
+        // answer /SESSIONID= with the number userenv gives); before the list of
+        // parameterless functions below, which includes theirs.
+        if (runConnectionOpenedHooks(m_db, m_context->sessionId) != SQLITE_OK)
+            fail(sqlite3_errcode(m_db), QString(), false, false);
 
         sqlite3_stmt* raw = nullptr;
         if (sqlite3_prepare_v2(m_db, "SELECT name FROM pragma_function_list WHERE narg = 0 AND builtin = 0",
