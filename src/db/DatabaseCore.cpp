@@ -2,6 +2,7 @@
 
 #include "db/OracleDates.h"
 #include "db/PasswordMask.h"
+#include "db/TransactionGuard.h"
 #include "platform/Places.h"
 #include "util/Clock.h"
 #include "util/VbError.h"
@@ -48,12 +49,8 @@ DatabaseCore::~DatabaseCore()
 
 void DatabaseCore::close()
 {
-    if (m_engine) {
-        try {
-            m_engine->rollback();
-        } catch (const EngineFailure&) {
-        }
-    }
+    if (m_engine)
+        TransactionGuard::rollBackQuietly([this] { m_engine->rollback(); });
     m_engine.reset();
     m_sessionTransaction = false;
     m_trace.reset();
@@ -194,22 +191,15 @@ EngineResult DatabaseCore::runStatement(const EngineStatement& statement, const 
         beforeWrite();
     if (ownTransaction)
         connection.begin();
-    try {
-        EngineResult result = connection.execute(statement.sql, binds, dml);
-        if (ownTransaction)
-            connection.commit();
-        if (sessionWrite)
-            afterWrite();
-        return result;
-    } catch (const EngineFailure&) {
-        if (ownTransaction) {
-            try {
-                connection.rollback();
-            } catch (const EngineFailure&) {
-            }
-        }
-        throw;
-    }
+    TransactionGuard transaction(ownTransaction ? std::function<void()>([&] { connection.rollback(); })
+                                                : std::function<void()>());
+    EngineResult result = connection.execute(statement.sql, binds, dml);
+    if (ownTransaction)
+        connection.commit();
+    if (sessionWrite)
+        afterWrite();
+    transaction.dismiss();
+    return result;
 }
 
 EngineResult DatabaseCore::runInternal(const QString& sql, const BindValues& binds, bool dml)
@@ -591,12 +581,8 @@ void DatabaseCore::rollbackTransaction()
 
 void DatabaseCore::resetTransaction()
 {
-    if (m_engine) {
-        try {
-            m_engine->rollback();
-        } catch (const EngineFailure&) {
-        }
-    }
+    if (m_engine)
+        TransactionGuard::rollBackQuietly([this] { m_engine->rollback(); });
     m_sessionTransaction = false;
     endOfTransaction();
 }
@@ -641,17 +627,14 @@ void DatabaseCore::runEngineScript(const QString& script)
     try {
         if (own)
             connection.begin();
+        TransactionGuard transaction(own ? std::function<void()>([&] { connection.rollback(); })
+                                         : std::function<void()>());
         for (const QString& statement : statements)
             connection.execute(statement, {}, true);
         if (own)
             connection.commit();
+        transaction.dismiss();
     } catch (const EngineFailure& failure) {
-        if (own) {
-            try {
-                connection.rollback();
-            } catch (const EngineFailure&) {
-            }
-        }
         raise(failure.error);
     }
 }

@@ -6,6 +6,7 @@
 
 #include "db/Database.h"
 #include "db/Dynaset.h"
+#include "db/TransactionGuard.h"
 #include "ld/BindParameters.h"
 #include "ld/OraObjects.h"
 #include "ld/SequenceKeys.h"
@@ -27,6 +28,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
+
+#include <optional>
 
 namespace kalmor {
 
@@ -219,13 +222,13 @@ bool frmKALMOR::KALMOR_Insert()
         return false;
     }
     bool inserted = false;
-    bool began = false;
-    bool committed = false;
+    // Rolls back, after the report and once, unless committed.
+    std::optional<db::TransactionGuard> transaction;
     try {
         m_changeTracking = false;
         lblEST_CODIGO1->setText(pnlEST_CODIGO->text());
         if (KALMOR_Validate() && ldTransactionBegin()) {
-            began = true;
+            transaction.emplace(&ldTransactionRollBack);
             if (KALMOR_ClientDerivation(QStringLiteral("INSERT"))) {
                 db::Dynaset& base = resultSet(m_dysBase);
                 ldDatabase().LastServerErrReset();
@@ -242,8 +245,8 @@ bool frmKALMOR::KALMOR_Insert()
                     throw;
                 }
                 base.setBookmark(base.LastModified());
-                committed = ldTransactionCommit();
-                if (committed) {
+                if (ldTransactionCommit()) {
+                    transaction->dismiss();
                     // The new row goes right after the selected one, not in code order.
                     QString text = lgFixedWidth(txtSIGLA->text(), 20, QStringLiteral("L"));
                     while (text.endsWith(u' '))
@@ -264,15 +267,14 @@ bool frmKALMOR::KALMOR_Insert()
             }
         }
     } catch (const ProgramEnded&) {
+        if (transaction)
+            transaction->dismiss();
         throw;
     } catch (...) {
         reportWriteFailure("KALMOR_Insert");
         inserted = false;
     }
     m_changeTracking = true;
-    // After the commit nothing is left to undo in the database.
-    if (!inserted && began && !committed)
-        ldTransactionRollBack();
     return inserted;
 }
 
@@ -315,11 +317,12 @@ void frmKALMOR::KALMOR_DeleteRow()
     ldDatabase().LastServerErrReset();
     if (!ldTransactionBegin())
         return;
-    bool committed = false;
+    // Rolls back, after the report and once, unless committed.
+    db::TransactionGuard transaction(&ldTransactionRollBack);
     try {
         resultSet(m_dysBase).DbDelete();
-        committed = ldTransactionCommit();
-        if (committed) {
+        if (ldTransactionCommit()) {
+            transaction.dismiss();
             const int p = m_currentPosition;
             m_currentPosition = 0;
             {
@@ -334,12 +337,11 @@ void frmKALMOR::KALMOR_DeleteRow()
             lgMessage(QStringLiteral("Registro excluído"), MessageKind::Information);
         }
     } catch (const ProgramEnded&) {
+        transaction.dismiss();
         throw;
     } catch (...) {
         reportWriteFailure("KALMOR_DeleteRow");
     }
-    if (!committed)
-        ldTransactionRollBack();
 }
 
 void frmKALMOR::cmdKALMORUndoRecord_Click()
