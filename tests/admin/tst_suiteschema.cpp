@@ -246,8 +246,9 @@ private slots:
     void storedFormsOfEarlierReleasesStillVerify()
     {
         // Guards against a change of the hash or of the stored form's layout locking out
-        // every user of an existing database. The form below was written by an earlier
-        // release for the password "Abc12345".
+        // every user of an existing database. The form below has the layout, iteration count
+        // and salt size earlier releases wrote, for the password "Abc12345", computed
+        // independently of this program.
         const QString earlier = QStringLiteral(
             "PBKDF2.60000.00112233445566778899aabbccddeeff."
             "46406426e41eb91a12d697426dcc134c20093ccdc66ec2a72cb7dd5e27149be8");
