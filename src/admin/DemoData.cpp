@@ -4,6 +4,7 @@
 #include "admin/SqliteFile.h"
 #include "admin/SuiteUsers.h"
 #include "app/TextScramble.h"
+#include "db/TransactionGuard.h"
 #include "util/VbError.h"
 
 #include <QDate>
@@ -227,176 +228,170 @@ template <typename File>
 void seedInto(File& file, const SeedSize& size, const QString& sentPassword, const EngineSql& sql)
 {
     file.exec(sql.begin);
-    try {
-        requireEmpty(file);
+    db::TransactionGuard transaction([&] { file.exec(QStringLiteral("ROLLBACK")); });
+    requireEmpty(file);
 
-        // Suite users first: the grants name them. A directory user's password is its code
-        // in lower case, sent scrambled, as the directory login sends it.
-        auto userExists = file.prepare(QStringLiteral("SELECT 1 FROM TVK_USUARIO WHERE USU_CODIGO = ?1"));
-        auto addUser = file.prepare(QStringLiteral(
-            "INSERT INTO TVK_USUARIO (USU_CODIGO, NOME, SENHA, DH_ULTIMO_LOGIN, IND_SENHA_ATIVA, ATIVO_FLAG,"
-            " NUM_TENTATIVA_ERRADA_LOGIN, IND_USA_AD) VALUES (?1, ?2, ?3, %1, ?5, ?6, ?7, ?8)")
-                                       .arg(sql.daysAgo.arg(QStringLiteral("?4"))));
-        auto datePassword = file.prepare(QStringLiteral(
-            "UPDATE TVK_USUARIO_SENHA SET DH_INCLUSAO = %1 WHERE USU_CODIGO = ?1")
-                                             .arg(sql.daysAgo.arg(QStringLiteral("?2"))));
-        for (const DemoUser& u : kUsers) {
-            const QString code = QString::fromLatin1(u.code);
-            const bool exists = userExists.bind(1, code).next();
-            userExists.reset();
-            if (exists)
-                continue;
-            addUser.bind(1, code)
-                .bind(2, QString::fromUtf8(u.name))
-                .bind(3, u.directory ? ScrambleText(code.toLower(), TextScramble::kPasswordSeed) : sentPassword)
-                .bind(4, u.lastLoginDaysAgo)
-                .bind(5, u.passwordActive ? QStringLiteral("S") : QStringLiteral("N"))
-                .bind(6, u.active ? QStringLiteral("S") : QStringLiteral("N"))
-                .bind(7, u.active ? 0 : 4)
-                .bind(8, u.directory ? QStringLiteral("S") : QStringLiteral("N"));
-            addUser.run();
-            datePassword.bind(1, code).bind(2, u.passwordDaysAgo);
-            datePassword.run();
-        }
+    // Suite users first: the grants name them. A directory user's password is its code
+    // in lower case, sent scrambled, as the directory login sends it.
+    auto userExists = file.prepare(QStringLiteral("SELECT 1 FROM TVK_USUARIO WHERE USU_CODIGO = ?1"));
+    auto addUser = file.prepare(QStringLiteral(
+        "INSERT INTO TVK_USUARIO (USU_CODIGO, NOME, SENHA, DH_ULTIMO_LOGIN, IND_SENHA_ATIVA, ATIVO_FLAG,"
+        " NUM_TENTATIVA_ERRADA_LOGIN, IND_USA_AD) VALUES (?1, ?2, ?3, %1, ?5, ?6, ?7, ?8)")
+                                   .arg(sql.daysAgo.arg(QStringLiteral("?4"))));
+    auto datePassword = file.prepare(QStringLiteral(
+        "UPDATE TVK_USUARIO_SENHA SET DH_INCLUSAO = %1 WHERE USU_CODIGO = ?1")
+                                         .arg(sql.daysAgo.arg(QStringLiteral("?2"))));
+    for (const DemoUser& u : kUsers) {
+        const QString code = QString::fromLatin1(u.code);
+        const bool exists = userExists.bind(1, code).next();
+        userExists.reset();
+        if (exists)
+            continue;
+        addUser.bind(1, code)
+            .bind(2, QString::fromUtf8(u.name))
+            .bind(3, u.directory ? ScrambleText(code.toLower(), TextScramble::kPasswordSeed) : sentPassword)
+            .bind(4, u.lastLoginDaysAgo)
+            .bind(5, u.passwordActive ? QStringLiteral("S") : QStringLiteral("N"))
+            .bind(6, u.active ? QStringLiteral("S") : QStringLiteral("N"))
+            .bind(7, u.active ? 0 : 4)
+            .bind(8, u.directory ? QStringLiteral("S") : QStringLiteral("N"));
+        addUser.run();
+        datePassword.bind(1, code).bind(2, u.passwordDaysAgo);
+        datePassword.run();
+    }
 
-        auto person = file.prepare(QStringLiteral(
-            "INSERT INTO COR_PESSOA (PFJ_CODIGO, RAZAO_SOCIAL, MNEMONICO, IND_FISICA_JURIDICA, CPF_CGC)"
-            " VALUES (?1, ?2, ?3, 'J', ?4)"));
-        auto est = file.prepare(QStringLiteral(
-            "INSERT INTO COR_ESTABELECIMENTO (EST_CODIGO, EMP_CODIGO, IND_ESTABELECIMENTO,"
-            " IND_MATRIZ_FILIAL, CNPJ, INSCRICAO_ESTADUAL, MUNICIPIO, UF, DT_INICIO_ATIVIDADE)"
-            " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"));
-        auto grant = file.prepare(QStringLiteral(
-            "INSERT INTO COR_SEG_ESTABELECIMENTO (USU_CODIGO, EST_CODIGO) VALUES (?1, ?2)"));
-        const QDate firstDay(2005, 1, 1);
-        for (int i = 1; i <= size.establishments; ++i) {
-            const Establishment e = establishment(i);
-            const QString city = QString::fromUtf8(e.city->name);
-            const QString mnemonic = i == 1 ? QStringLiteral("AURORA MATRIZ %1").arg(city.toUpper())
-                                   : e.isEstablishment
-                                       ? QStringLiteral("AURORA %1 %2").arg(city.toUpper()).arg(e.branch, 4, 10, QChar(u'0'))
-                                       : QStringLiteral("DEPÓSITO %1 %2").arg(city.toUpper()).arg(e.branch, 4, 10, QChar(u'0'));
-            const QString document = cnpj(43215876 + qint64(e.company) * 1013, e.branch);
-            person.bind(1, e.code).bind(2, companyName(e.company)).bind(3, mnemonic).bind(4, document);
-            person.run();
-            est.bind(1, e.code)
-                .bind(2, QStringLiteral("EMP%1").arg(e.company + 1, 3, 10, QChar(u'0')))
-                .bind(3, e.isEstablishment ? QStringLiteral("S") : QStringLiteral("N"))
-                .bind(4, e.branch == 1 ? QStringLiteral("M") : QStringLiteral("F"))
-                .bind(5, document)
-                .bind(6, QStringLiteral("%1").arg((qint64(i) * 7919 + 104729) % 1000000000LL, 9, 10, QChar(u'0')))
-                .bind(7, city)
-                .bind(8, QString::fromLatin1(e.city->uf))
-                .bind(9, firstDay.addDays((qint64(i) * 37) % 7000).toString(u"yyyy-MM-dd 00:00:00"));
-            est.run();
-            if (e.isEstablishment) {
-                grant.bind(1, QStringLiteral("DEMO")).bind(2, e.code);
+    auto person = file.prepare(QStringLiteral(
+        "INSERT INTO COR_PESSOA (PFJ_CODIGO, RAZAO_SOCIAL, MNEMONICO, IND_FISICA_JURIDICA, CPF_CGC)"
+        " VALUES (?1, ?2, ?3, 'J', ?4)"));
+    auto est = file.prepare(QStringLiteral(
+        "INSERT INTO COR_ESTABELECIMENTO (EST_CODIGO, EMP_CODIGO, IND_ESTABELECIMENTO,"
+        " IND_MATRIZ_FILIAL, CNPJ, INSCRICAO_ESTADUAL, MUNICIPIO, UF, DT_INICIO_ATIVIDADE)"
+        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"));
+    auto grant = file.prepare(QStringLiteral(
+        "INSERT INTO COR_SEG_ESTABELECIMENTO (USU_CODIGO, EST_CODIGO) VALUES (?1, ?2)"));
+    const QDate firstDay(2005, 1, 1);
+    for (int i = 1; i <= size.establishments; ++i) {
+        const Establishment e = establishment(i);
+        const QString city = QString::fromUtf8(e.city->name);
+        const QString mnemonic = i == 1 ? QStringLiteral("AURORA MATRIZ %1").arg(city.toUpper())
+                               : e.isEstablishment
+                                   ? QStringLiteral("AURORA %1 %2").arg(city.toUpper()).arg(e.branch, 4, 10, QChar(u'0'))
+                                   : QStringLiteral("DEPÓSITO %1 %2").arg(city.toUpper()).arg(e.branch, 4, 10, QChar(u'0'));
+        const QString document = cnpj(43215876 + qint64(e.company) * 1013, e.branch);
+        person.bind(1, e.code).bind(2, companyName(e.company)).bind(3, mnemonic).bind(4, document);
+        person.run();
+        est.bind(1, e.code)
+            .bind(2, QStringLiteral("EMP%1").arg(e.company + 1, 3, 10, QChar(u'0')))
+            .bind(3, e.isEstablishment ? QStringLiteral("S") : QStringLiteral("N"))
+            .bind(4, e.branch == 1 ? QStringLiteral("M") : QStringLiteral("F"))
+            .bind(5, document)
+            .bind(6, QStringLiteral("%1").arg((qint64(i) * 7919 + 104729) % 1000000000LL, 9, 10, QChar(u'0')))
+            .bind(7, city)
+            .bind(8, QString::fromLatin1(e.city->uf))
+            .bind(9, firstDay.addDays((qint64(i) * 37) % 7000).toString(u"yyyy-MM-dd 00:00:00"));
+        est.run();
+        if (e.isEstablishment) {
+            grant.bind(1, QStringLiteral("DEMO")).bind(2, e.code);
+            grant.run();
+            if (qstrcmp(e.city->uf, "SP") == 0) {
+                grant.bind(1, QStringLiteral("GESTOR")).bind(2, e.code);
                 grant.run();
-                if (qstrcmp(e.city->uf, "SP") == 0) {
-                    grant.bind(1, QStringLiteral("GESTOR")).bind(2, e.code);
+            }
+            for (const DemoUser& u : kUsers) {
+                if (i <= 10 && grantedFirstTen(u)) {
+                    grant.bind(1, QString::fromLatin1(u.code)).bind(2, e.code);
                     grant.run();
                 }
-                for (const DemoUser& u : kUsers) {
-                    if (i <= 10 && grantedFirstTen(u)) {
-                        grant.bind(1, QString::fromLatin1(u.code)).bind(2, e.code);
-                        grant.run();
-                    }
-                }
             }
         }
-
-        // Persons that are not establishments: the company's suppliers.
-        for (int k = 1; k <= 5; ++k) {
-            person.bind(1, QStringLiteral("FORN%1").arg(k, 4, 10, QChar(u'0')))
-                .bind(2, QStringLiteral("Fornecedor de Embalagens %1 Ltda.").arg(k))
-                .bind(3, QStringLiteral("FORNECEDOR %1").arg(k))
-                .bind(4, cnpj(61190000 + k * 17, 1));
-            person.run();
-        }
-
-        auto obligation = file.prepare(QStringLiteral(
-            "INSERT INTO OBR_OBRIGACAO_FISCAL (ID, SIGLA, TITULO, ESFERA, PERIODICIDADE) VALUES (?1, ?2, ?3, ?4, ?5)"));
-        const int real = int(kObligations.size());
-        for (int j = 1; j <= size.obligations; ++j) {
-            if (j <= real) {
-                const Obligation& o = kObligations[size_t(j - 1)];
-                obligation.bind(1, j).bind(2, QString::fromLatin1(o.sigla)).bind(3, QString::fromUtf8(o.titulo))
-                    .bind(4, QString(QChar(o.esfera))).bind(5, QString(QChar(o.periodicidade)));
-            } else {
-                // Municipal service tax returns, one per further municipality.
-                const int n = j - real;
-                obligation.bind(1, j)
-                    .bind(2, QStringLiteral("ISS-%1").arg(n, 5, 10, QChar(u'0')))
-                    .bind(3, QStringLiteral("Declaração Mensal do ISS - Município %1").arg(n, 5, 10, QChar(u'0')))
-                    .bind(4, QStringLiteral("M"))
-                    .bind(5, QStringLiteral("M"));
-            }
-            obligation.run();
-        }
-
-        // Links: the head office has every obligation up to 250 (enough to page through
-        // the list), each other establishment three of the common ones.
-        auto link = file.prepare(QStringLiteral(
-            "INSERT INTO OBR_OBR_EST (ID, EST_CODIGO, OBRFIS_ID, DT_INCLUSAO) VALUES (?1, ?2, ?3, '2026-01-02 08:00:00')"));
-        auto generated = file.prepare(QStringLiteral(
-            "INSERT INTO OBR_OBRIGACAO_GERADA (ID, OBR_EST_ID, PERIODO, DT_VENCIMENTO, SITUACAO) VALUES (?1, ?2, ?3, ?4, ?5)"));
-        qint64 nextId = 0;
-        const int common = std::min(size.obligations, 8);
-        for (int i = 1; i <= size.establishments; ++i) {
-            const Establishment e = establishment(i);
-            if (!e.isEstablishment)
-                continue;
-            QList<int> chosen;
-            if (i == 1) {
-                for (int j = 1; j <= std::min(size.obligations, 250); ++j)
-                    chosen << j;
-            } else {
-                for (int k = 0; k < std::min(common, 3); ++k)
-                    chosen << (i + k) % common + 1;
-            }
-            int position = 0;
-            for (int obr : chosen) {
-                const qint64 linkId = ++nextId;
-                link.bind(1, linkId).bind(2, e.code).bind(3, obr);
-                link.run();
-                // Obligations already generated for the first links of the head office
-                // and of every tenth establishment: those links cannot be removed.
-                if ((i == 1 && position < 20) || (i % 10 == 0 && position == 0)) {
-                    for (int month = 1; month <= 3; ++month) {
-                        generated.bind(1, ++nextId)
-                            .bind(2, linkId)
-                            .bind(3, QStringLiteral("%1/2026").arg(month, 2, 10, QChar(u'0')))
-                            .bind(4, QDate(2026, month + 1, 20).toString(u"yyyy-MM-dd 00:00:00"))
-                            .bind(5, month < 3 ? QStringLiteral("E") : QStringLiteral("P"));
-                        generated.run();
-                    }
-                }
-                ++position;
-            }
-        }
-        auto sequence = file.prepare(sql.keepSequenceAbove);
-        sequence.bind(1, nextId);
-        sequence.run();
-
-        file.exec(QStringLiteral(
-            "INSERT INTO TVK_MENSAGEM_BANNER (DESCRICAO, DT_INICIO, DT_FIM) VALUES ("
-            "'Ambiente de demonstração da Aurora Alimentos. Os dados são fictícios e podem ser "
-            "alterados livremente.', '2020-01-01 00:00:00', '2099-12-31 00:00:00')"));
-        // Revisions of the demo installation besides those the schema brings, so that the
-        // about window's list of revisions has more than one row per module.
-        file.exec(QStringLiteral(
-            "INSERT INTO TVK_REVISAO (SIS_CODIGO, CODIGO, DATA, DESCRICAO, SP) VALUES "
-            "('COR', '3.03.0002', '2026-01-20 00:00:00', 'Cadastro de pessoas e estabelecimentos', '0'), "
-            "('OBR', '3.03.0006', '2026-04-06 00:00:00', 'Obrigações municipais da demonstração', '1'), "
-            "('KALMOR', '3.03.0007', '2026-04-27 00:00:00', 'Lista de obrigações com filtro por sigla', '0')"));
-        file.exec(QStringLiteral("COMMIT"));
-    } catch (...) {
-        try {
-            file.exec(QStringLiteral("ROLLBACK"));
-        } catch (...) {
-        }
-        throw;
     }
+
+    // Persons that are not establishments: the company's suppliers.
+    for (int k = 1; k <= 5; ++k) {
+        person.bind(1, QStringLiteral("FORN%1").arg(k, 4, 10, QChar(u'0')))
+            .bind(2, QStringLiteral("Fornecedor de Embalagens %1 Ltda.").arg(k))
+            .bind(3, QStringLiteral("FORNECEDOR %1").arg(k))
+            .bind(4, cnpj(61190000 + k * 17, 1));
+        person.run();
+    }
+
+    auto obligation = file.prepare(QStringLiteral(
+        "INSERT INTO OBR_OBRIGACAO_FISCAL (ID, SIGLA, TITULO, ESFERA, PERIODICIDADE) VALUES (?1, ?2, ?3, ?4, ?5)"));
+    const int real = int(kObligations.size());
+    for (int j = 1; j <= size.obligations; ++j) {
+        if (j <= real) {
+            const Obligation& o = kObligations[size_t(j - 1)];
+            obligation.bind(1, j).bind(2, QString::fromLatin1(o.sigla)).bind(3, QString::fromUtf8(o.titulo))
+                .bind(4, QString(QChar(o.esfera))).bind(5, QString(QChar(o.periodicidade)));
+        } else {
+            // Municipal service tax returns, one per further municipality.
+            const int n = j - real;
+            obligation.bind(1, j)
+                .bind(2, QStringLiteral("ISS-%1").arg(n, 5, 10, QChar(u'0')))
+                .bind(3, QStringLiteral("Declaração Mensal do ISS - Município %1").arg(n, 5, 10, QChar(u'0')))
+                .bind(4, QStringLiteral("M"))
+                .bind(5, QStringLiteral("M"));
+        }
+        obligation.run();
+    }
+
+    // Links: the head office has every obligation up to 250 (enough to page through
+    // the list), each other establishment three of the common ones.
+    auto link = file.prepare(QStringLiteral(
+        "INSERT INTO OBR_OBR_EST (ID, EST_CODIGO, OBRFIS_ID, DT_INCLUSAO) VALUES (?1, ?2, ?3, '2026-01-02 08:00:00')"));
+    auto generated = file.prepare(QStringLiteral(
+        "INSERT INTO OBR_OBRIGACAO_GERADA (ID, OBR_EST_ID, PERIODO, DT_VENCIMENTO, SITUACAO) VALUES (?1, ?2, ?3, ?4, ?5)"));
+    qint64 nextId = 0;
+    const int common = std::min(size.obligations, 8);
+    for (int i = 1; i <= size.establishments; ++i) {
+        const Establishment e = establishment(i);
+        if (!e.isEstablishment)
+            continue;
+        QList<int> chosen;
+        if (i == 1) {
+            for (int j = 1; j <= std::min(size.obligations, 250); ++j)
+                chosen << j;
+        } else {
+            for (int k = 0; k < std::min(common, 3); ++k)
+                chosen << (i + k) % common + 1;
+        }
+        int position = 0;
+        for (int obr : chosen) {
+            const qint64 linkId = ++nextId;
+            link.bind(1, linkId).bind(2, e.code).bind(3, obr);
+            link.run();
+            // Obligations already generated for the first links of the head office
+            // and of every tenth establishment: those links cannot be removed.
+            if ((i == 1 && position < 20) || (i % 10 == 0 && position == 0)) {
+                for (int month = 1; month <= 3; ++month) {
+                    generated.bind(1, ++nextId)
+                        .bind(2, linkId)
+                        .bind(3, QStringLiteral("%1/2026").arg(month, 2, 10, QChar(u'0')))
+                        .bind(4, QDate(2026, month + 1, 20).toString(u"yyyy-MM-dd 00:00:00"))
+                        .bind(5, month < 3 ? QStringLiteral("E") : QStringLiteral("P"));
+                    generated.run();
+                }
+            }
+            ++position;
+        }
+    }
+    auto sequence = file.prepare(sql.keepSequenceAbove);
+    sequence.bind(1, nextId);
+    sequence.run();
+
+    file.exec(QStringLiteral(
+        "INSERT INTO TVK_MENSAGEM_BANNER (DESCRICAO, DT_INICIO, DT_FIM) VALUES ("
+        "'Ambiente de demonstração da Aurora Alimentos. Os dados são fictícios e podem ser "
+        "alterados livremente.', '2020-01-01 00:00:00', '2099-12-31 00:00:00')"));
+    // Revisions of the demo installation besides those the schema brings, so that the
+    // about window's list of revisions has more than one row per module.
+    file.exec(QStringLiteral(
+        "INSERT INTO TVK_REVISAO (SIS_CODIGO, CODIGO, DATA, DESCRICAO, SP) VALUES "
+        "('COR', '3.03.0002', '2026-01-20 00:00:00', 'Cadastro de pessoas e estabelecimentos', '0'), "
+        "('OBR', '3.03.0006', '2026-04-06 00:00:00', 'Obrigações municipais da demonstração', '1'), "
+        "('KALMOR', '3.03.0007', '2026-04-27 00:00:00', 'Lista de obrigações com filtro por sigla', '0')"));
+    file.exec(QStringLiteral("COMMIT"));
+    transaction.dismiss();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "admin/PostgresFile.h"
 #include "admin/SqliteFile.h"
 #include "db/postgres/PostgresAdmin.h"
+#include "db/TransactionGuard.h"
 #include "db/sqlite/SqliteAdmin.h"
 #include "util/VbError.h"
 
@@ -80,15 +81,9 @@ void createServerDatabase(const QString& address)
         script += QString::fromUtf8(f.readAll()) + QLatin1Char('\n');
     }
     script += QStringLiteral("COMMIT;\n");
-    try {
-        file.exec(script);
-    } catch (const VbError& e) {
-        try {
-            file.exec(QStringLiteral("ROLLBACK"));
-        } catch (const VbError&) {
-        }
-        throw;
-    }
+    db::TransactionGuard transaction([&] { file.exec(QStringLiteral("ROLLBACK")); });
+    file.exec(script);
+    transaction.dismiss();
 }
 
 void addServerAccount(const QString& address, const QString& account, const QString& password)

@@ -1,6 +1,6 @@
 #include "admin/SqliteFile.h"
 
-#include "db/sqlite/SuiteProcedures.h"
+#include "db/sqlite/ConnectionOpenedHooks.h"
 #include "util/VbError.h"
 
 #include <QFileInfo>
@@ -32,7 +32,7 @@ SqliteFile::SqliteFile(const QString& path)
     }
     sqlite3_busy_timeout(m_db, 5000);
     sqlite3_extended_result_codes(m_db, 1);
-    if (db::sqlite::registerSuiteProcedures(m_db) != SQLITE_OK)
+    if (db::sqlite::runConnectionOpenedHooks(m_db, 0) != SQLITE_OK)
         fail(m_db, path);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A raw SQLite connection to a suite database file, for administration: creating the
-// schema and loading data in bulk. The suite's procedures are registered on it, so the
-// schema's triggers run as they do under the program.
+// schema and loading data in bulk. What is installed on every connection (the suite's
+// procedures, see suite/SuiteProcedures.h) is registered on it too, so the schema's
+// triggers run as they do under the program.
 //
 // Every failure throws kalmor::VbError(440, "<what>: <SQLite's message>").
 

@@ -4,7 +4,7 @@
 // Passwords are handed to the database as the client would send them: scrambled with the
 // password seed when the suite keeps passwords scrambled (the first user's stored password
 // carries the scramble's escape character), else as typed. The schema keeps only a salted
-// hash of each (see db/sqlite/SuiteProcedures.h). A user code is kept in upper case.
+// hash of each (see suite/SuiteProcedures.h). A user code is kept in upper case.
 
 #include <QString>
 

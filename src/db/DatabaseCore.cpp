@@ -1,7 +1,9 @@
 #include "db/DatabaseCore.h"
 
 #include "db/OracleDates.h"
+#include "db/OracleMessages.h"
 #include "db/PasswordMask.h"
+#include "db/TransactionGuard.h"
 #include "platform/Places.h"
 #include "util/Clock.h"
 #include "util/VbError.h"
@@ -48,12 +50,8 @@ DatabaseCore::~DatabaseCore()
 
 void DatabaseCore::close()
 {
-    if (m_engine) {
-        try {
-            m_engine->rollback();
-        } catch (const EngineFailure&) {
-        }
-    }
+    if (m_engine)
+        TransactionGuard::rollBackQuietly([this] { m_engine->rollback(); });
     m_engine.reset();
     m_sessionTransaction = false;
     m_trace.reset();
@@ -97,7 +95,7 @@ bool oneOf(const QString& value, std::initializer_list<const char*> allowed)
 
 ServerError invalidValue(const QString& value, const QString& parameter, const char* allowed)
 {
-    return ServerError::oracle(96, QStringLiteral("invalid value %1 for parameter %2, must be from among %3")
+    return ServerError::oracle(96, oracleMessage(96)
                                        .arg(value, parameter.toLower(), QLatin1String(allowed)));
 }
 
@@ -120,7 +118,7 @@ BindValues DatabaseCore::bindValues(const EngineStatement& statement)
                 // A zero character cuts a text short at one engine and is refused by the
                 // other: refused here on every engine alike.
                 if (text.contains(QChar(u'\0')))
-                    raise(ServerError::oracle(911, QStringLiteral("invalid character")));
+                    raise(ServerError::oracle(911));
                 if (text.isEmpty()) {
                     value = QVariant();
                 } else if (parameter->ServerType() == ServerType::Number) {
@@ -194,22 +192,15 @@ EngineResult DatabaseCore::runStatement(const EngineStatement& statement, const 
         beforeWrite();
     if (ownTransaction)
         connection.begin();
-    try {
-        EngineResult result = connection.execute(statement.sql, binds, dml);
-        if (ownTransaction)
-            connection.commit();
-        if (sessionWrite)
-            afterWrite();
-        return result;
-    } catch (const EngineFailure&) {
-        if (ownTransaction) {
-            try {
-                connection.rollback();
-            } catch (const EngineFailure&) {
-            }
-        }
-        throw;
-    }
+    TransactionGuard transaction(ownTransaction ? std::function<void()>([&] { connection.rollback(); })
+                                                : std::function<void()>());
+    EngineResult result = connection.execute(statement.sql, binds, dml);
+    if (ownTransaction)
+        connection.commit();
+    if (sessionWrite)
+        afterWrite();
+    transaction.dismiss();
+    return result;
 }
 
 EngineResult DatabaseCore::runInternal(const QString& sql, const BindValues& binds, bool dml)
@@ -336,7 +327,7 @@ ServerError DatabaseCore::blockError(const EngineFailure& failure, const EngineS
     }
     mapped = failure.error;
     mapped.position = 0;
-    mapped.addLine(QStringLiteral("ORA-06512: at line %1").arg(statement.line));
+    mapped.addLine(oracleLine(6512).arg(statement.line));
     return mapped;
 }
 
@@ -360,7 +351,7 @@ qint64 DatabaseCore::runBlock(const QString&, const Translation& translation)
     // Blocks may commit and roll back only while the session allows it.
     const auto transactionEnd = [&](const char* what) {
         if (!m_commitInProcedure)
-            throw EngineFailure{ServerError::oracle(34, QStringLiteral("cannot %1 in current PL/SQL session")
+            throw EngineFailure{ServerError::oracle(34, oracleMessage(34)
                                                             .arg(QLatin1String(what)))};
     };
     const auto& statements = translation.statements;
@@ -480,7 +471,7 @@ void DatabaseCore::alterSession(const Translation& translation)
             else if (value.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
                 setTrace(false);
             else
-                raise(ServerError::oracle(96, QStringLiteral("invalid value %1 for parameter sql_trace, must be from among TRUE, FALSE").arg(value)));
+                raise(ServerError::oracle(96, oracleMessage(96).arg(value, QStringLiteral("sql_trace"), QStringLiteral("TRUE, FALSE"))));
         } else if (name == QLatin1String("NLS_DATE_FORMAT")) {
             try {
                 OracleDates::checkFormat(value);
@@ -512,10 +503,10 @@ ServerError DatabaseCore::setTransaction(const EngineStatement& statement)
     if (statement.action != EngineStatement::Action::SetTransaction)
         return ServerError();   // ISOLATION LEVEL, NAME: nothing to keep
     if (m_transactionWork)
-        return ServerError::oracle(1453, QStringLiteral("SET TRANSACTION must be first statement of transaction"));
+        return ServerError::oracle(1453);
     if (statement.transactionOption == QLatin1String("USE ROLLBACK SEGMENT")) {
         // The engines keep their undo information themselves: no segment of any name exists.
-        return ServerError::oracle(1534, QStringLiteral("rollback segment '%1' doesn't exist").arg(statement.rollbackSegment));
+        return ServerError::oracle(1534, oracleMessage(1534).arg(statement.rollbackSegment));
     }
     m_readOnlyTransaction = statement.transactionOption == QLatin1String("READ ONLY");
     return ServerError();
@@ -524,8 +515,7 @@ ServerError DatabaseCore::setTransaction(const EngineStatement& statement)
 void DatabaseCore::beforeWrite()
 {
     if (m_readOnlyTransaction)
-        throw EngineFailure{ServerError::oracle(
-            1456, QStringLiteral("may not perform insert/delete/update operation inside a READ ONLY transaction"))};
+        throw EngineFailure{ServerError::oracle(1456)};
 }
 
 QVariant DatabaseCore::valueForColumn(const QVariant& value, const QString& declaredType)
@@ -554,7 +544,7 @@ QVariant DatabaseCore::valueForColumn(const QVariant& value, const QString& decl
         const double number = text.trimmed().toDouble(&ok);
         if (ok)
             return number;
-        raise(ServerError::oracle(1722, QStringLiteral("invalid number")));
+        raise(ServerError::oracle(1722));
     }
     return text;
 }
@@ -591,12 +581,8 @@ void DatabaseCore::rollbackTransaction()
 
 void DatabaseCore::resetTransaction()
 {
-    if (m_engine) {
-        try {
-            m_engine->rollback();
-        } catch (const EngineFailure&) {
-        }
-    }
+    if (m_engine)
+        TransactionGuard::rollBackQuietly([this] { m_engine->rollback(); });
     m_sessionTransaction = false;
     endOfTransaction();
 }
@@ -641,17 +627,14 @@ void DatabaseCore::runEngineScript(const QString& script)
     try {
         if (own)
             connection.begin();
+        TransactionGuard transaction(own ? std::function<void()>([&] { connection.rollback(); })
+                                         : std::function<void()>());
         for (const QString& statement : statements)
             connection.execute(statement, {}, true);
         if (own)
             connection.commit();
+        transaction.dismiss();
     } catch (const EngineFailure& failure) {
-        if (own) {
-            try {
-                connection.rollback();
-            } catch (const EngineFailure&) {
-            }
-        }
         raise(failure.error);
     }
 }
@@ -675,7 +658,7 @@ void DatabaseCore::setTrace(bool on)
                                   .arg(Clock::now().toString(Qt::ISODate), m_context->user)
                                   .toUtf8();
     if (!file->open(QIODevice::Append | QIODevice::Text) || file->write(header) != header.size() || !file->flush())
-        raise(ServerError::oracle(1031, QStringLiteral("insufficient privileges"))
+        raise(ServerError::oracle(1031)
                   .addLine(QStringLiteral("cannot write the trace file %1: %2").arg(file->fileName(), file->errorString())));
     m_trace = std::move(file);
 }

@@ -20,9 +20,9 @@ struct Item {
     int caseStyle = 0; // 0 upper, 1 capitalised, 2 lower (names)
 };
 
-[[noreturn]] void fail(int number, const char* message)
+[[noreturn]] void fail(int number)
 {
-    throw ServerError::oracle(number, QString::fromLatin1(message));
+    throw ServerError::oracle(number);
 }
 
 int caseStyleOf(const QString& token)
@@ -52,7 +52,7 @@ std::vector<Item> compile(const QString& format)
         if (c == QLatin1Char('"')) {
             const int end = format.indexOf(QLatin1Char('"'), i + 1);
             if (end < 0)
-                fail(1821, "date format not recognized");
+                fail(1821);
             items.push_back({Element::Literal, format.mid(i + 1, end - i - 1)});
             i = end + 1;
             continue;
@@ -73,7 +73,7 @@ std::vector<Item> compile(const QString& format)
             }
         }
         if (!matched)
-            fail(1821, "date format not recognized");
+            fail(1821);
     }
     return items;
 }
@@ -160,7 +160,7 @@ QDateTime parse(const QString& text, const QString& formatText)
         while (pos < text.size() && pos - start < maxDigits && text.at(pos).isDigit())
             ++pos;
         if (pos == start)
-            fail(1858, "a non-numeric character was found where a numeric was expected");
+            fail(1858);
         return text.mid(start, pos - start).toInt();
     };
     auto readName = [&](auto matches) {
@@ -173,7 +173,7 @@ QDateTime parse(const QString& text, const QString& formatText)
                 return found;
             }
         }
-        fail(1843, "not a valid month");
+        fail(1843);
     };
 
     std::size_t index = 0;
@@ -189,7 +189,7 @@ QDateTime parse(const QString& text, const QString& formatText)
                     onlyTime = false;
             }
             if (!onlyTime)
-                fail(1840, "input value not long enough for date format");
+                fail(1840);
             break;
         }
         switch (item.element) {
@@ -201,7 +201,7 @@ QDateTime parse(const QString& text, const QString& formatText)
                     skipBlanks();
                 } else if (text.at(pos).isLetterOrNumber()) {
                     if (text.at(pos).toUpper() != c.toUpper())
-                        fail(1861, "literal does not match format string");
+                        fail(1861);
                     ++pos;
                 } else {
                     ++pos;   // any punctuation matches any punctuation
@@ -252,7 +252,7 @@ QDateTime parse(const QString& text, const QString& formatText)
             skipBlanks();
             const QString word = text.mid(pos, 2).toUpper();
             if (word != QLatin1String("AM") && word != QLatin1String("PM"))
-                fail(1855, "AM/A.M. or PM/P.M. required");
+                fail(1855);
             pm = word == QLatin1String("PM");
             pos += 2;
             break;
@@ -261,24 +261,24 @@ QDateTime parse(const QString& text, const QString& formatText)
     }
     skipBlanks();
     if (pos < text.size())
-        fail(1830, "date format picture ends before converting entire input string");
+        fail(1830);
     if (month < 1 || month > 12)
-        fail(1843, "not a valid month");
+        fail(1843);
     if (day < 1 || day > QDate(year, month, 1).daysInMonth())
-        fail(1847, "day of month must be between 1 and last day of month");
+        fail(1847);
     if (twelveHour) {
         if (hour < 1 || hour > 12)
-            fail(1849, "hour must be between 1 and 12");
+            fail(1849);
         hour = hour % 12 + (pm ? 12 : 0);
     }
     if (hour > 23)
-        fail(1850, "hour must be between 0 and 23");
+        fail(1850);
     if (minute > 59)
-        fail(1851, "minutes must be between 0 and 59");
+        fail(1851);
     if (second > 59)
-        fail(1852, "seconds must be between 0 and 59");
+        fail(1852);
     if (year < 1 || year > 9999)
-        fail(1841, "(full) year must be between -4713 and +9999, and not be 0");
+        fail(1841);
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
 }
 

@@ -1,5 +1,7 @@
 #include "db/ServerError.h"
 
+#include "db/OracleMessages.h"
+
 namespace kalmor::db {
 
 ServerError ServerError::oracle(int number, const QString& message, int position)
@@ -9,6 +11,11 @@ ServerError ServerError::oracle(int number, const QString& message, int position
     error.text = QStringLiteral("ORA-%1: %2").arg(number, 5, 10, QLatin1Char('0')).arg(message);
     error.position = position;
     return error;
+}
+
+ServerError ServerError::oracle(int number, int position)
+{
+    return oracle(number, oracleMessage(number), position);
 }
 
 ServerError& ServerError::addLine(const QString& line)

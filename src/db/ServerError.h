@@ -28,6 +28,8 @@ struct ServerError {
 
     // "ORA-NNNNN: message" with the number written in five digits.
     static ServerError oracle(int number, const QString& message, int position = 0);
+    // The same with the message of the number in the table of Oracle messages (OracleMessages.h).
+    static ServerError oracle(int number, int position = 0);
     // Appends "\n" + line to the text (another ORA- line or the engine's own words).
     ServerError& addLine(const QString& line);
 };

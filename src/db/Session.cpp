@@ -27,7 +27,7 @@ std::unique_ptr<Database> Session::OpenDatabase(const QString& database, const Q
 
     const std::optional<DatabaseAddress> address = DatabaseLocation::resolve(database);
     if (!address)
-        fail(ServerError::oracle(12154, QStringLiteral("TNS:could not resolve the connect identifier specified"))
+        fail(ServerError::oracle(12154)
                  .addLine(QStringLiteral("unknown database alias: %1").arg(database)));
 
     auto context = std::make_unique<SessionContext>();

@@ -3,6 +3,7 @@
 #include "app/SessionState.h"
 #include "db/Database.h"
 #include "db/Dynaset.h"
+#include "db/TransactionGuard.h"
 #include "dialogs/frmlgAskQry.h"
 #include "ld/BindParameters.h"
 #include "ld/OraObjects.h"
@@ -33,6 +34,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
+
+#include <optional>
 
 namespace kalmor {
 
@@ -489,13 +492,13 @@ bool ObligationsBlock::KALMOR_Insert()
         return false;
     }
     bool inserted = false;
-    bool began = false;
-    bool committed = false;
+    // Rolls back, after the report and once, unless committed.
+    std::optional<db::TransactionGuard> transaction;
     try {
         m_changeTracking = false;
         lblEST_CODIGO1->setText(m_establishmentCode());
         if (KALMOR_Validate() && ldTransactionBegin()) {
-            began = true;
+            transaction.emplace(&ldTransactionRollBack);
             if (KALMOR_ClientDerivation(QStringLiteral("INSERT"))) {
                 db::Dynaset& base = resultSet(m_dysBase);
                 ldDatabase().LastServerErrReset();
@@ -512,8 +515,8 @@ bool ObligationsBlock::KALMOR_Insert()
                     throw;
                 }
                 base.setBookmark(base.LastModified());
-                committed = ldTransactionCommit();
-                if (committed) {
+                if (ldTransactionCommit()) {
+                    transaction->dismiss();
                     // The new row goes right after the selected one, not in code order.
                     QString text = lgFixedWidth(m_code->codeEdit()->text(), 20, QStringLiteral("L"));
                     while (text.endsWith(u' '))
@@ -534,15 +537,14 @@ bool ObligationsBlock::KALMOR_Insert()
             }
         }
     } catch (const ProgramEnded&) {
+        if (transaction)
+            transaction->dismiss();
         throw;
     } catch (...) {
         reportWriteFailure("KALMOR_Insert");
         inserted = false;
     }
     m_changeTracking = true;
-    // After the commit nothing is left to undo in the database.
-    if (!inserted && began && !committed)
-        ldTransactionRollBack();
     return inserted;
 }
 
@@ -586,11 +588,12 @@ void ObligationsBlock::KALMOR_DeleteRow()
     ldDatabase().LastServerErrReset();
     if (!ldTransactionBegin())
         return;
-    bool committed = false;
+    // Rolls back, after the report and once, unless committed.
+    db::TransactionGuard transaction(&ldTransactionRollBack);
     try {
         resultSet(m_dysBase).DbDelete();
-        committed = ldTransactionCommit();
-        if (committed) {
+        if (ldTransactionCommit()) {
+            transaction.dismiss();
             const int p = m_currentPosition;
             m_currentPosition = 0;
             {
@@ -605,12 +608,11 @@ void ObligationsBlock::KALMOR_DeleteRow()
             lgMessage(QStringLiteral("Registro excluído"), MessageKind::Information);
         }
     } catch (const ProgramEnded&) {
+        transaction.dismiss();
         throw;
     } catch (...) {
         reportWriteFailure("KALMOR_DeleteRow");
     }
-    if (!committed)
-        ldTransactionRollBack();
 }
 
 void ObligationsBlock::cmdKALMORUndoRecord_Click()

@@ -7,6 +7,7 @@
 #include "platform/SingleInstance.h"
 #include "security/frmLoginInterno.h"
 #include "startup/Main.h"
+#include "suite/SuiteProcedures.h"
 #include "util/ProgramEnd.h"
 #include "util/UnexpectedError.h"
 #include "util/UserInterface.h"
@@ -50,6 +51,7 @@ void AssembleProgram(std::unique_ptr<UserInterface> person)
     installPortuguese();
     if (person)
         installUserInterface(std::move(person));
+    suite::installSuiteProcedures();
     setLovWindowFactory(frmldLOV::factory());
     setDataSourceChooser(&ChooseDataSourceInLoginWindow);
     setLoginWindowRunner(&RunLoginWindow);

@@ -4,6 +4,7 @@
 
 #include "admin/SchemaInstaller.h"
 #include "admin/SqliteFile.h"
+#include "suite/SuiteProcedures.h"
 #include "util/VbError.h"
 
 #include <QTemporaryDir>
@@ -26,7 +27,11 @@ inline QString errorOf(admin::SqliteFile& file, const QString& sql)
 
 class AdminFixture {
 public:
-    AdminFixture() { path = dir.filePath(QStringLiteral("suite.sqlite")); }
+    AdminFixture()
+    {
+        suite::installSuiteProcedures();
+        path = dir.filePath(QStringLiteral("suite.sqlite"));
+    }
     QString create()
     {
         admin::createSuiteDatabase(path);

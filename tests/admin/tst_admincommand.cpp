@@ -43,6 +43,8 @@ class AdminCommandTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { suite::installSuiteProcedures(); }
+
     void administratorSession()
     {
         // Guards against a command that fails to build a usable database from nothing, or

@@ -11,6 +11,7 @@
 #include "db/postgres/PostgresAdmin.h"
 #include "db/Dynaset.h"
 #include "db/Session.h"
+#include "suite/SuiteProcedures.h"
 #include "util/VbError.h"
 
 #include <QTemporaryDir>
@@ -44,6 +45,7 @@ void TestProgramStatements::initTestCase_data()
 
 void TestProgramStatements::initTestCase()
 {
+    suite::installSuiteProcedures();
     m_places = std::make_unique<test::TestPlaces>();
 }
 

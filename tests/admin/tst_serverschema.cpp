@@ -10,6 +10,7 @@
 #include "db/Dynaset.h"
 #include "db/Session.h"
 #include "db/postgres/PostgresAdmin.h"
+#include "suite/SuiteProcedures.h"
 #include "util/VbError.h"
 
 #include <QFile>
@@ -68,6 +69,7 @@ private:
 private slots:
     void initTestCase()
     {
+        suite::installSuiteProcedures();
         if (server().isEmpty())
             QSKIP("KALMOR_TEST_PG names no PostgreSQL server");
         m_name = QStringLiteral("kalmor_schema_%1").arg(QCoreApplication::applicationPid());

@@ -5,7 +5,7 @@
 
 #include "admin/SuiteUsers.h"
 #include "app/TextScramble.h"
-#include "db/sqlite/SuiteProcedures.h"
+#include "suite/SuiteProcedures.h"
 
 #include <QRegularExpression>
 
@@ -171,7 +171,7 @@ private slots:
         QFETCH(QString, reply);
         fillSmallCompany();
         SqliteFile f(fx->path);
-        db::sqlite::setSessionId(f.handle(), 77);
+        suite::setSessionId(f.handle(), 77);
         if (password == u"<stored>")
             password = f.scalar(QStringLiteral("SELECT SENHA FROM TVK_USUARIO")).toString();
         const QString got = connect(f, user, password);
@@ -227,7 +227,7 @@ private slots:
         SqliteFile f(fx->path);
         const QString stored = f.scalar(QStringLiteral("SELECT SENHA FROM TVK_USUARIO")).toString();
         QVERIFY(!stored.contains(QStringLiteral("Abc12345")));
-        QVERIFY(db::sqlite::isStoredPasswordForm(stored));
+        QVERIFY(suite::isStoredPasswordForm(stored));
         QVERIFY(!stored.contains(TextScramble::escapeCharacter()));
 
         // The change password window's own statement, with a scrambled password.
@@ -235,12 +235,28 @@ private slots:
         QVERIFY(scrambled.contains(TextScramble::escapeCharacter()));
         f.exec(QStringLiteral("Update tvk_usuario set senha ='%1', IND_SENHA_ATIVA= 'S'Where usu_codigo ='ANA'").arg(scrambled));
         const QString restored = f.scalar(QStringLiteral("SELECT SENHA FROM TVK_USUARIO")).toString();
-        QVERIFY(db::sqlite::isStoredPasswordForm(restored));
+        QVERIFY(suite::isStoredPasswordForm(restored));
         QVERIFY(restored.contains(TextScramble::escapeCharacter()));
         QVERIFY(connect(f, QStringLiteral("ANA"), scrambled).startsWith(u"ORA-20001: "));
         QCOMPARE(f.scalar(QStringLiteral("SELECT count(*) FROM TVK_USUARIO_SENHA WHERE USU_CODIGO = 'ANA'")).toInt(), 2);
         // A user added now follows the scrambled convention of the first user.
         QCOMPARE(passwordAsSent(fx->path, QStringLiteral("Nova2026")), scrambled);
+    }
+
+    void storedFormsOfEarlierReleasesStillVerify()
+    {
+        // Guards against a change of the hash or of the stored form's layout locking out
+        // every user of an existing database. The form below has the layout, iteration count
+        // and salt size earlier releases wrote, for the password "Abc12345", computed
+        // independently of this program.
+        const QString earlier = QStringLiteral(
+            "PBKDF2.60000.00112233445566778899aabbccddeeff."
+            "46406426e41eb91a12d697426dcc134c20093ccdc66ec2a72cb7dd5e27149be8");
+        for (const QString& stored : {earlier, earlier + QStringLiteral(".~")}) {
+            QVERIFY(suite::isStoredPasswordForm(stored));
+            QVERIFY(suite::passwordMatches(QStringLiteral("Abc12345"), stored));
+            QVERIFY(!suite::passwordMatches(QStringLiteral("abc12345"), stored));
+        }
     }
 
     void valueShapedLikeAStoredFormIsAPassword()
@@ -250,13 +266,13 @@ private slots:
         // that letter log in (the policy checked the long text, not the letter).
         fillSmallCompany();
         SqliteFile f(fx->path);
-        const QString lookalike = db::sqlite::storedPasswordForm(QStringLiteral("a"));
+        const QString lookalike = suite::storedPasswordForm(QStringLiteral("a"));
         f.exec(QStringLiteral("Update tvk_usuario set senha ='%1', IND_SENHA_ATIVA= 'S'Where usu_codigo ='ANA'").arg(lookalike));
         QVERIFY(connect(f, QStringLiteral("ANA"), QStringLiteral("a")).startsWith(u"ORA-20002: "));
         QVERIFY(connect(f, QStringLiteral("ANA"), lookalike).startsWith(u"ORA-20001: "));
         const QString stored = f.scalar(QStringLiteral("SELECT SENHA FROM TVK_USUARIO WHERE USU_CODIGO = 'ANA'")).toString();
         QVERIFY(stored != lookalike);
-        QVERIFY(db::sqlite::isStoredPasswordForm(stored));
+        QVERIFY(suite::isStoredPasswordForm(stored));
 
         // A write that leaves the column as it was is no new password.
         f.exec(QStringLiteral("UPDATE TVK_USUARIO SET SENHA = SENHA, NOME = 'Ana Maria' WHERE USU_CODIGO = 'ANA'"));

@@ -6,7 +6,7 @@
 #include "DbTestDatabase.h"
 #include "TestPlaces.h"
 #include "db/DatabaseLocation.h"
-#include "db/sqlite/PasswordHash.h"
+#include "db/PasswordHash.h"
 #include "platform/PrivateProfile.h"
 #include "util/VbError.h"
 
@@ -116,11 +116,11 @@ void TestFiles::unknownAccountCostsAsMuchAsAKnownOne()
     // known one costs: the time of the answer would tell which accounts exist. The work
     // is counted, not timed.
     test::DbTestDatabase fixture;
-    const quint64 start = db::sqlite::hashIterationsDone();
+    const quint64 start = db::hashIterationsDone();
     QCOMPARE(openError(fixture.address(), QStringLiteral("kalmor/errada")), 1017);
-    const quint64 known = db::sqlite::hashIterationsDone() - start;
+    const quint64 known = db::hashIterationsDone() - start;
     QCOMPARE(openError(fixture.address(), QStringLiteral("ninguem/errada")), 1017);
-    const quint64 unknown = db::sqlite::hashIterationsDone() - start - known;
+    const quint64 unknown = db::hashIterationsDone() - start - known;
     QVERIFY(known > 0);
     QCOMPARE(unknown, known);
 }

@@ -19,6 +19,7 @@
 #include "ld/OraObjects.h"
 #include "platform/Codepage.h"
 #include "platform/Config.h"
+#include "suite/SuiteProcedures.h"
 #include "platform/Places.h"
 #include "util/Clock.h"
 
@@ -136,6 +137,7 @@ void tst_frmlgAbout::initTestCase_data()
 
 void tst_frmlgAbout::initTestCase()
 {
+    suite::installSuiteProcedures();
     const test::TestPlaces setupPlaces;
     admin::DemoSetup setup;
     setup.size = {10, 20};

@@ -25,6 +25,7 @@
 #include "platform/PrivateProfile.h"
 #include "app/SessionState.h"
 #include "startup/ProgramAssembly.h"
+#include "suite/SuiteProcedures.h"
 #include "dialogs/frmldLOV.h"
 #include "dialogs/frmlgAskQry.h"
 #include "ld/Logon.h"
@@ -124,7 +125,11 @@ private:
         return s;
     }
 
-    DemoTemplate() { admin::createDemoDatabase(setup(path(), QStringLiteral("KALMOR"))); }
+    DemoTemplate()
+    {
+        suite::installSuiteProcedures();
+        admin::createDemoDatabase(setup(path(), QStringLiteral("KALMOR")));
+    }
     QTemporaryDir m_dir;
     QString m_serverTemplate;
 };

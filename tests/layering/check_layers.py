@@ -21,7 +21,9 @@ LAYERS = [
     ["util"],
     ["platform"],
     ["db", "lg"],
-    ["ld"],
+    # The suite's own stored procedures for the embedded engine: schema code that the
+    # program installs on the database layer, beside the data access library.
+    ["suite", "ld"],
     ["dialogs"],
     ["app"],
     ["security", "diag", "admin"],

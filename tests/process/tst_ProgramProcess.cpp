@@ -3,6 +3,7 @@
 // soon after it starts, and it makes no core file (which would hold them too).
 
 #include "admin/DemoDatabase.h"
+#include "suite/SuiteProcedures.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,6 +46,7 @@ private slots:
         demo.size.obligations = 2;
         demo.accountPassword = QStringLiteral("Conta-Secreta-1");
         demo.userPassword = QStringLiteral("Usuario-Secreto-2");
+        kalmor::suite::installSuiteProcedures();
         kalmor::admin::createDemoDatabase(demo);
         environment.insert(QStringLiteral("KALMOR_DEMO_DATABASE"), demo.path);
         QProcess program;

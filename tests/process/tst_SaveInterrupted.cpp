@@ -5,6 +5,7 @@
 // every link whose commit was reported, and no link that was never committed.
 
 #include "admin/DemoDatabase.h"
+#include "suite/SuiteProcedures.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,6 +160,7 @@ private:
 private slots:
     void initTestCase()
     {
+        kalmor::suite::installSuiteProcedures();
         m_template = m_dir.filePath(QStringLiteral("template.sqlite"));
         admin::DemoSetup setup;
         setup.path = m_template;

@@ -17,6 +17,7 @@
 #include "app/SessionState.h"
 #include "app/TextScramble.h"
 #include "db/sqlite/SqliteAdmin.h"
+#include "suite/SuiteProcedures.h"
 #include "ld/Logon.h"
 #include "ld/OraObjects.h"
 #include "util/CommandLine.h"
@@ -102,7 +103,10 @@ tst_Security::Suite* tst_Security::suite()
     return made.get();
 }
 
-void tst_Security::initTestCase() {}
+void tst_Security::initTestCase()
+{
+    suite::installSuiteProcedures();
+}
 
 void tst_Security::cleanupTestCase()
 {

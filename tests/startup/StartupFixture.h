@@ -26,6 +26,7 @@
 #include "platform/PrivateProfile.h"
 #include "platform/SingleInstance.h"
 #include "security/frmLoginInterno.h"
+#include "suite/SuiteProcedures.h"
 #include "util/Clock.h"
 #include "util/CommandLine.h"
 #include "util/Hourglass.h"
@@ -60,6 +61,7 @@ public:
     // under the alias "VAZIO".
     StartupFixture()
     {
+        suite::installSuiteProcedures();
         demoPath = db::DatabaseLocation::demoDatabasePath();
         QDir().mkpath(QFileInfo(demoPath).absolutePath());
         admin::DemoSetup setup;

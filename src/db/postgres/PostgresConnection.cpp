@@ -203,7 +203,7 @@ PostgresConnection::PostgresConnection(const QString& address, const QString& us
 {
     if (user.trimmed().isEmpty() || password.isEmpty()) {
         // Never fall back to a password file or the environment: the account is the one given.
-        throw EngineFailure{ServerError::oracle(1017, QStringLiteral("invalid username/password; logon denied"))};
+        throw EngineFailure{ServerError::oracle(1017)};
     }
     const ConnectionKeywords k = connectionKeywords(address, user.trimmed(), password);
     std::vector<const char*> keys, values;
@@ -267,11 +267,11 @@ void PostgresConnection::failLost()
 {
     ServerError error;
     if (!m_lostReported) {
-        error = ServerError::oracle(3113, QStringLiteral("end-of-file on communication channel"));
+        error = ServerError::oracle(3113);
         const QString said = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
         error.addLine(QStringLiteral("PostgreSQL: %1").arg(said.isEmpty() ? QStringLiteral("the connection was lost") : said));
     } else {
-        error = ServerError::oracle(3114, QStringLiteral("not connected to ORACLE"));
+        error = ServerError::oracle(3114);
     }
     m_lost = true;
     m_lostReported = true;
@@ -581,7 +581,7 @@ void PostgresConnection::drv_commit()
     m_worked = false;
     m_nlsInTransaction = false;
     if (qstrcmp(PQcmdStatus(result.get()), "ROLLBACK") == 0)
-        throw EngineFailure{ServerError::oracle(2091, QStringLiteral("transaction rolled back"))};
+        throw EngineFailure{ServerError::oracle(2091)};
 }
 
 void PostgresConnection::drv_rollback()

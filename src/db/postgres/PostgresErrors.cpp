@@ -4,6 +4,8 @@
 
 #include "db/postgres/PostgresConnection.h"
 
+#include "db/OracleMessages.h"
+
 #include <QRegularExpression>
 
 #include <libpq-fe.h>
@@ -44,9 +46,9 @@ ServerError mapConnectError(const QString& message)
     ServerError error;
     if (lower.contains(QLatin1String("authentication failed")) || lower.contains(QLatin1String("no password supplied"))
         || (lower.contains(QLatin1String("role")) && lower.contains(QLatin1String("does not exist"))))
-        error = ServerError::oracle(1017, QStringLiteral("invalid username/password; logon denied"));
+        error = ServerError::oracle(1017);
     else
-        error = ServerError::oracle(1034, QStringLiteral("ORACLE not available"));
+        error = ServerError::oracle(1034);
     error.addLine(QStringLiteral("PostgreSQL: %1").arg(message.simplified()));
     return error;
 }
@@ -67,83 +69,83 @@ ServerError mapPostgresError(PGresult* result, bool dml, const QString& verb,
         error.number = match.captured(1).toInt();
         error.text = message;
         if (dml && error.number >= 20000 && error.number <= 20999) {
-            error.text.prepend(QStringLiteral("ORA-00604: error occurred at recursive SQL level 1\n"));
+            error.text.prepend(oracleLine(604) + QLatin1Char('\n'));
             error.number = 604;
         }
         return error;
     }
 
     if (state == QLatin1String("23505")) {
-        error = ServerError::oracle(1, QStringLiteral("unique constraint (%1.%2) violated").arg(kOwner, constraint));
+        error = ServerError::oracle(1, oracleMessage(1).arg(kOwner, constraint));
     } else if (state == QLatin1String("23503")) {
         // The referenced side was changed (delete, or update of the parent key) or the
         // referencing side names a missing parent. The server's words name the side.
         const bool childFound = verb == QLatin1String("DELETE")
             || (verb != QLatin1String("INSERT") && message.startsWith(QLatin1String("update or delete")));
         error = childFound
-            ? ServerError::oracle(2292, QStringLiteral("integrity constraint (%1.%2) violated - child record found").arg(kOwner, constraint))
-            : ServerError::oracle(2291, QStringLiteral("integrity constraint (%1.%2) violated - parent key not found").arg(kOwner, constraint));
+            ? ServerError::oracle(2292, oracleMessage(2292).arg(kOwner, constraint))
+            : ServerError::oracle(2291, oracleMessage(2291).arg(kOwner, constraint));
     } else if (state == QLatin1String("23502")) {
-        error = ServerError::oracle(1400, QStringLiteral("cannot insert NULL into (\"%1\".\"%2\".\"%3\")")
+        error = ServerError::oracle(1400, oracleMessage(1400)
                                               .arg(kOwner, field(result, PG_DIAG_TABLE_NAME).toUpper(),
                                                    field(result, PG_DIAG_COLUMN_NAME).toUpper()));
     } else if (state == QLatin1String("23514")) {
-        error = ServerError::oracle(2290, QStringLiteral("check constraint (%1.%2) violated").arg(kOwner, constraint));
+        error = ServerError::oracle(2290, oracleMessage(2290).arg(kOwner, constraint));
     } else if (state == QLatin1String("42P01")) {
-        error = ServerError::oracle(942, QStringLiteral("table or view does not exist"));
+        error = ServerError::oracle(942);
     } else if (state == QLatin1String("42703")) {
-        error = ServerError::oracle(904, QStringLiteral("\"%1\": invalid identifier").arg(quotedName(message).toUpper()));
+        error = ServerError::oracle(904, oracleMessage(904).arg(quotedName(message).toUpper()));
     } else if (state == QLatin1String("42883")) {
         const QString name = functionName(message);
         if (message.startsWith(QLatin1String("operator")))
-            error = ServerError::oracle(932, QStringLiteral("inconsistent datatypes"));
+            error = ServerError::oracle(932);
         else if (!name.isEmpty() && functionExists && functionExists(name))
-            error = ServerError::oracle(909, QStringLiteral("invalid number of arguments"));
+            error = ServerError::oracle(909);
         else
-            error = ServerError::oracle(904, QStringLiteral("\"%1\": invalid identifier").arg(name.toUpper()));
+            error = ServerError::oracle(904, oracleMessage(904).arg(name.toUpper()));
     } else if (state == QLatin1String("42601")) {
         if (message.contains(QLatin1String("multiple commands")))
-            error = ServerError::oracle(911, QStringLiteral("invalid character"));
+            error = ServerError::oracle(911);
         else if (message.contains(QLatin1String("end of input")))
-            error = ServerError::oracle(921, QStringLiteral("unexpected end of SQL command"));
+            error = ServerError::oracle(921);
         else
-            error = position <= 1 ? ServerError::oracle(900, QStringLiteral("invalid SQL statement"))
-                                  : ServerError::oracle(933, QStringLiteral("SQL command not properly ended"));
+            error = position <= 1 ? ServerError::oracle(900)
+                                  : ServerError::oracle(933);
     } else if (state == QLatin1String("42702")) {
-        error = ServerError::oracle(918, QStringLiteral("column ambiguously defined"));
+        error = ServerError::oracle(918);
     } else if (state == QLatin1String("42804") || state == QLatin1String("42P18") || state == QLatin1String("42846")) {
-        error = ServerError::oracle(932, QStringLiteral("inconsistent datatypes"));
+        error = ServerError::oracle(932);
     } else if (state == QLatin1String("42501")) {
-        error = ServerError::oracle(1031, QStringLiteral("insufficient privileges"));
+        error = ServerError::oracle(1031);
     } else if (state == QLatin1String("22P02")) {
-        error = ServerError::oracle(1722, QStringLiteral("invalid number"));
+        error = ServerError::oracle(1722);
     } else if (state == QLatin1String("22001")) {
         // Before the 2200x date errors below, which would take it for one of theirs.
-        error = ServerError::oracle(12899, QStringLiteral("value too large for column"));
+        error = ServerError::oracle(12899);
     } else if (state.startsWith(QLatin1String("2200")) || state == QLatin1String("22008")) {
-        error = ServerError::oracle(1861, QStringLiteral("literal does not match format string"));
+        error = ServerError::oracle(1861);
     } else if (state == QLatin1String("22003")) {
-        error = ServerError::oracle(1438, QStringLiteral("value larger than specified precision allowed for this column"));
+        error = ServerError::oracle(1438);
     } else if (state == QLatin1String("22012")) {
-        error = ServerError::oracle(1476, QStringLiteral("divisor is equal to zero"));
+        error = ServerError::oracle(1476);
     } else if (state == QLatin1String("55P03")) {
-        error = ServerError::oracle(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+        error = ServerError::oracle(54);
     } else if (state == QLatin1String("40P01")) {
-        error = ServerError::oracle(60, QStringLiteral("deadlock detected while waiting for resource"));
+        error = ServerError::oracle(60);
     } else if (state == QLatin1String("40001")) {
-        error = ServerError::oracle(8177, QStringLiteral("can't serialize access for this transaction"));
+        error = ServerError::oracle(8177);
     } else if (state == QLatin1String("57014")) {
-        error = ServerError::oracle(1013, QStringLiteral("user requested cancel of current operation"));
+        error = ServerError::oracle(1013);
     } else if (state.startsWith(QLatin1String("57P")) || state.startsWith(QLatin1String("08"))) {
-        error = ServerError::oracle(3113, QStringLiteral("end-of-file on communication channel"));
+        error = ServerError::oracle(3113);
     } else if (state == QLatin1String("28P01") || state == QLatin1String("28000")) {
-        error = ServerError::oracle(1017, QStringLiteral("invalid username/password; logon denied"));
+        error = ServerError::oracle(1017);
     } else if (state == QLatin1String("3D000")) {
-        error = ServerError::oracle(1034, QStringLiteral("ORACLE not available"));
+        error = ServerError::oracle(1034);
     } else if (state == QLatin1String("25006")) {
-        error = ServerError::oracle(16000, QStringLiteral("database open for read-only access"));
+        error = ServerError::oracle(16000);
     } else {
-        error = ServerError::oracle(600, QStringLiteral("internal error code, arguments: [postgresql], [%1]").arg(state));
+        error = ServerError::oracle(600, oracleMessage(600).arg(QStringLiteral("postgresql")).arg(state));
     }
     error.addLine(QStringLiteral("PostgreSQL: %1: %2").arg(state, message));
     error.position = position > 0 ? position - 1 : 0;

@@ -1,7 +1,7 @@
 #include "db/sqlite/SqliteAdmin.h"
 
 #include "db/ServerError.h"
-#include "db/sqlite/PasswordHash.h"
+#include "db/PasswordHash.h"
 #include "util/VbError.h"
 
 #include <QFile>
@@ -29,7 +29,7 @@ using Handle = std::unique_ptr<sqlite3, Closer>;
 Handle openExisting(const QString& path)
 {
     if (!QFileInfo(path).isFile())
-        fail(ServerError::oracle(1034, QStringLiteral("ORACLE not available")).addLine(QStringLiteral("SQLite: database file not found: %1").arg(path)).text);
+        fail(ServerError::oracle(1034).addLine(QStringLiteral("SQLite: database file not found: %1").arg(path)).text);
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     Handle db(raw);

@@ -1,9 +1,9 @@
 #include "db/sqlite/SqliteConnection.h"
 
 #include "db/OracleDates.h"
-#include "db/sqlite/PasswordHash.h"
+#include "db/PasswordHash.h"
+#include "db/sqlite/ConnectionOpenedHooks.h"
 #include "db/sqlite/SqliteAdmin.h"
-#include "db/sqlite/SuiteProcedures.h"
 #include "util/Version.h"
 
 #include <QCoreApplication>
@@ -97,14 +97,14 @@ SqliteConnection::SqliteConnection(const QString& path, const QString& user, con
 {
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile()) {
-        ServerError error = ServerError::oracle(1034, QStringLiteral("ORACLE not available"));
+        ServerError error = ServerError::oracle(1034);
         error.addLine(QStringLiteral("SQLite: database file not found: %1").arg(path));
         throw EngineFailure{error};
     }
     try {
         const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
         if (rc != SQLITE_OK) {
-            ServerError error = ServerError::oracle(1157, QStringLiteral("cannot identify/lock data file - see DBWR trace file"));
+            ServerError error = ServerError::oracle(1157);
             error.addLine(QStringLiteral("SQLite: %1: %2").arg(m_db ? utf8Message(m_db) : QString::fromUtf8(sqlite3_errstr(rc)), path));
             throw EngineFailure{error};
         }
@@ -115,14 +115,15 @@ SqliteConnection::SqliteConnection(const QString& path, const QString& user, con
         exec("PRAGMA foreign_keys = ON");
         exec("PRAGMA case_sensitive_like = ON");
         registerOracleFunctions(this);
-        if (registerSuiteProcedures(m_db) != SQLITE_OK)
-            fail(sqlite3_errcode(m_db), QString(), false, false);
         authenticate(user, password);
         m_context->user = user.trimmed().toUpper();
         prepareSessionObjects();
         takeSessionId();
-        // The suite's procedures answer /SESSIONID= with the number userenv gives.
-        setSessionId(m_db, m_context->sessionId);
+        // What the layers above keep on every connection (the suite's procedures, which
+        // answer /SESSIONID= with the number userenv gives); before the list of
+        // parameterless functions below, which includes theirs.
+        if (runConnectionOpenedHooks(m_db, m_context->sessionId) != SQLITE_OK)
+            fail(sqlite3_errcode(m_db), QString(), false, false);
 
         sqlite3_stmt* raw = nullptr;
         if (sqlite3_prepare_v2(m_db, "SELECT name FROM pragma_function_list WHERE narg = 0 AND builtin = 0",
@@ -182,7 +183,7 @@ void SqliteConnection::fail(int rc, const QString& sql, bool compile, bool dml, 
 void SqliteConnection::authenticate(const QString& user, const QString& password)
 {
     auto refuse = [](const QString& why) {
-        ServerError error = ServerError::oracle(1017, QStringLiteral("invalid username/password; logon denied"));
+        ServerError error = ServerError::oracle(1017);
         if (!why.isEmpty())
             error.addLine(QStringLiteral("SQLite: %1").arg(why));
         throw EngineFailure{error};
@@ -262,7 +263,7 @@ qint64 SqliteConnection::nextValue(const QString& sequence)
     const char* sql = "UPDATE ORA_SEQUENCES SET LAST_VALUE = LAST_VALUE + INCREMENT_BY WHERE NAME = ?1 "
                       "RETURNING LAST_VALUE";
     auto missing = [&] {
-        ServerError error = ServerError::oracle(2289, QStringLiteral("sequence does not exist"));
+        ServerError error = ServerError::oracle(2289);
         error.addLine(QStringLiteral("SQLite: no sequence %1").arg(sequence));
         throw EngineFailure{error};
     };
@@ -300,12 +301,12 @@ EngineResult SqliteConnection::drv_execute(const QString& sql, const BindValues&
         fail(sqlite3_extended_errcode(m_db), sql, true, dml, offset);
     }
     if (!raw)
-        throw EngineFailure{ServerError::oracle(900, QStringLiteral("invalid SQL statement")), true};
+        throw EngineFailure{ServerError::oracle(900), true};
     StatementPtr statement(raw);
     // One statement per call: whatever follows is refused, never run.
     const int tailOffset = int(tail - utf8.constData());
     if (!QString::fromUtf8(utf8.mid(tailOffset)).trimmed().isEmpty()) {
-        ServerError error = ServerError::oracle(911, QStringLiteral("invalid character"),
+        ServerError error = ServerError::oracle(911,
                                                 charOffset(utf8, tailOffset));
         error.addLine(QStringLiteral("SQLite: more than one statement"));
         throw EngineFailure{error, true};
@@ -317,7 +318,7 @@ EngineResult SqliteConnection::drv_execute(const QString& sql, const BindValues&
         const QString name = rawName ? QString::fromUtf8(rawName + 1).toUpper() : QString();
         auto found = std::find_if(binds.begin(), binds.end(), [&](const auto& bind) { return bind.first == name; });
         if (found == binds.end()) {
-            ServerError error = ServerError::oracle(1008, QStringLiteral("not all variables bound"));
+            ServerError error = ServerError::oracle(1008);
             error.position = std::max(0, int(sql.indexOf(QLatin1Char(':') + name, 0, Qt::CaseInsensitive)));
             throw EngineFailure{error, true};
         }

@@ -1,5 +1,7 @@
 #include "db/sqlite/SqliteConnection.h"
 
+#include "db/OracleMessages.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -79,7 +81,7 @@ ServerError mapSqliteError(sqlite3* db, int rc, const QString& message, int offs
         error.number = match.captured(1).toInt();
         error.text = message;
         if (dml && error.number >= 20000 && error.number <= 20999) {
-            error.text = QStringLiteral("ORA-00604: error occurred at recursive SQL level 1\n") + message;
+            error.text = oracleLine(604) + QLatin1Char('\n') + message;
             error.number = 604;
         }
         return error;
@@ -91,12 +93,12 @@ ServerError mapSqliteError(sqlite3* db, int rc, const QString& message, int offs
         switch (rc) {
         case SQLITE_CONSTRAINT_UNIQUE:
         case SQLITE_CONSTRAINT_PRIMARYKEY:
-            error = ServerError::oracle(1, QStringLiteral("unique constraint (%1.%2) violated")
+            error = ServerError::oracle(1, oracleMessage(1)
                                                .arg(kOwner, uniqueConstraintName(db, message, rc)));
             break;
         case SQLITE_CONSTRAINT_NOTNULL: {
             const QString column = afterColon(message);
-            error = ServerError::oracle(1400, QStringLiteral("cannot insert NULL into (\"%1\".\"%2\".\"%3\")")
+            error = ServerError::oracle(1400, oracleMessage(1400)
                                                   .arg(kOwner, column.section(QLatin1Char('.'), 0, 0).toUpper(),
                                                        column.section(QLatin1Char('.'), 1).toUpper()));
             break;
@@ -107,68 +109,68 @@ ServerError mapSqliteError(sqlite3* db, int rc, const QString& message, int offs
             const QString name = afterColon(message).toUpper();
             const QStringList lengthCheck = name.split(QLatin1Char('$'));
             if (lengthCheck.size() == 3 && lengthCheck[0] == QLatin1String("LEN"))
-                error = ServerError::oracle(12899, QStringLiteral("value too large for column \"%1\".\"%2\".\"%3\"")
+                error = ServerError::oracle(12899, (oracleMessage(12899) + QStringLiteral(" \"%1\".\"%2\".\"%3\""))
                                                        .arg(kOwner, lengthCheck[1], lengthCheck[2]));
             else
-                error = ServerError::oracle(2290, QStringLiteral("check constraint (%1.%2) violated").arg(kOwner, name));
+                error = ServerError::oracle(2290, oracleMessage(2290).arg(kOwner, name));
             break;
         }
         case SQLITE_CONSTRAINT_FOREIGNKEY:
-            error = deleting ? ServerError::oracle(2292, QStringLiteral("integrity constraint (%1.SYS_FK) violated - child record found").arg(kOwner))
-                             : ServerError::oracle(2291, QStringLiteral("integrity constraint (%1.SYS_FK) violated - parent key not found").arg(kOwner));
+            error = deleting ? ServerError::oracle(2292, oracleMessage(2292).arg(kOwner, QStringLiteral("SYS_FK")))
+                             : ServerError::oracle(2291, oracleMessage(2291).arg(kOwner, QStringLiteral("SYS_FK")));
             break;
         case SQLITE_CONSTRAINT_TRIGGER:
             error = ServerError::oracle(20000, message);
             if (dml) {
-                error.text.prepend(QStringLiteral("ORA-00604: error occurred at recursive SQL level 1\n"));
+                error.text.prepend(oracleLine(604) + QLatin1Char('\n'));
                 error.number = 604;
             }
             break;
         default:
-            error = ServerError::oracle(2290, QStringLiteral("check constraint (%1.SYS_CK) violated").arg(kOwner));
+            error = ServerError::oracle(2290, oracleMessage(2290).arg(kOwner, QStringLiteral("SYS_CK")));
             break;
         }
     } else if (message.startsWith(QLatin1String("no such table:"))) {
-        error = ServerError::oracle(942, QStringLiteral("table or view does not exist"));
+        error = ServerError::oracle(942);
     } else if (message.startsWith(QLatin1String("no such column:")) || message.startsWith(QLatin1String("no such function:"))) {
-        error = ServerError::oracle(904, QStringLiteral("\"%1\": invalid identifier").arg(afterColon(message).toUpper()));
+        error = ServerError::oracle(904, oracleMessage(904).arg(afterColon(message).toUpper()));
     } else if (message.contains(QLatin1String("has no column named"))) {
-        error = ServerError::oracle(904, QStringLiteral("\"%1\": invalid identifier")
+        error = ServerError::oracle(904, oracleMessage(904)
                                              .arg(message.section(QLatin1String("has no column named"), 1).trimmed().toUpper()));
     } else if (message.startsWith(QLatin1String("wrong number of arguments to function"))) {
-        error = ServerError::oracle(909, QStringLiteral("invalid number of arguments"));
+        error = ServerError::oracle(909);
     } else if (message.contains(QLatin1String("syntax error"))) {
-        error = offset == 0 ? ServerError::oracle(900, QStringLiteral("invalid SQL statement"))
-                            : ServerError::oracle(933, QStringLiteral("SQL command not properly ended"));
+        error = offset == 0 ? ServerError::oracle(900)
+                            : ServerError::oracle(933);
     } else if (message.contains(QLatin1String("incomplete input"))) {
-        error = ServerError::oracle(921, QStringLiteral("unexpected end of SQL command"));
+        error = ServerError::oracle(921);
     } else if (message.startsWith(QLatin1String("unrecognized token"))) {
-        error = ServerError::oracle(911, QStringLiteral("invalid character"));
+        error = ServerError::oracle(911);
     } else if (message.startsWith(QLatin1String("ambiguous column name"))) {
-        error = ServerError::oracle(918, QStringLiteral("column ambiguously defined"));
+        error = ServerError::oracle(918);
     } else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
-        error = ServerError::oracle(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+        error = ServerError::oracle(54);
     } else if (primary == SQLITE_READONLY) {
-        error = ServerError::oracle(16000, QStringLiteral("database open for read-only access"));
+        error = ServerError::oracle(16000);
     } else if (primary == SQLITE_NOTADB) {
-        error = ServerError::oracle(1122, QStringLiteral("database file 1 failed verification check"));
-        error.addLine(QStringLiteral("ORA-01210: data file header is media corrupt"));
+        error = ServerError::oracle(1122);
+        error.addLine(oracleLine(1210));
     } else if (primary == SQLITE_CORRUPT) {
-        error = ServerError::oracle(1578, QStringLiteral("ORACLE data block corrupted"));
+        error = ServerError::oracle(1578);
     } else if (primary == SQLITE_FULL) {
-        error = ServerError::oracle(1653, QStringLiteral("unable to extend table"));
+        error = ServerError::oracle(1653);
     } else if (primary == SQLITE_IOERR) {
-        error = ServerError::oracle(1114, QStringLiteral("IO error writing block to file"));
+        error = ServerError::oracle(1114);
     } else if (primary == SQLITE_CANTOPEN) {
-        error = ServerError::oracle(1157, QStringLiteral("cannot identify/lock data file - see DBWR trace file"));
+        error = ServerError::oracle(1157);
     } else if (primary == SQLITE_AUTH || primary == SQLITE_PERM) {
-        error = ServerError::oracle(1031, QStringLiteral("insufficient privileges"));
+        error = ServerError::oracle(1031);
     } else if (primary == SQLITE_MISMATCH) {
-        error = ServerError::oracle(1722, QStringLiteral("invalid number"));
+        error = ServerError::oracle(1722);
     } else if (primary == SQLITE_TOOBIG) {
-        error = ServerError::oracle(1489, QStringLiteral("result of string concatenation is too long"));
+        error = ServerError::oracle(1489);
     } else {
-        error = ServerError::oracle(600, QStringLiteral("internal error code, arguments: [sqlite], [%1]").arg(rc));
+        error = ServerError::oracle(600, oracleMessage(600).arg(QStringLiteral("sqlite")).arg(rc));
     }
     Q_UNUSED(compile);
     error.addLine(QStringLiteral("SQLite: %1").arg(message));

@@ -3,6 +3,7 @@
 // functions on QString, which fold accented letters too.
 
 #include "db/OracleDates.h"
+#include "db/OracleMessages.h"
 #include "db/sqlite/SqliteConnection.h"
 #include "util/Clock.h"
 
@@ -154,7 +155,7 @@ bool sameValue(sqlite3_value* a, sqlite3_value* b)
 void decodeFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
     if (argc < 3) {
-        resultError(context, ServerError::oracle(938, QStringLiteral("not enough arguments for function")));
+        resultError(context, ServerError::oracle(938));
         return;
     }
     int i = 1;
@@ -255,7 +256,7 @@ void toNumberFunction(sqlite3_context* context, int, sqlite3_value** argv)
     }
     const double value = text.toDouble(&ok);
     if (!ok) {
-        resultError(context, ServerError::oracle(1722, QStringLiteral("invalid number")));
+        resultError(context, ServerError::oracle(1722));
         return;
     }
     sqlite3_result_double(context, value);
@@ -307,7 +308,7 @@ void userenvFunction(sqlite3_context* context, int, sqlite3_value** argv)
     else if (parameter == QLatin1String("LANG"))
         resultText(context, QStringLiteral("US"));
     else
-        resultError(context, ServerError::oracle(2003, QStringLiteral("invalid USERENV parameter")));
+        resultError(context, ServerError::oracle(2003));
 }
 
 void userFunction(sqlite3_context* context, int, sqlite3_value**)
@@ -330,7 +331,7 @@ void currvalFunction(sqlite3_context* context, int, sqlite3_value** argv)
     const auto& values = connectionOf(context)->context()->currentValues;
     const auto found = values.find(name);
     if (found == values.end()) {
-        resultError(context, ServerError::oracle(8002, QStringLiteral("sequence %1.CURRVAL is not yet defined in this session").arg(name)));
+        resultError(context, ServerError::oracle(8002, oracleMessage(8002).arg(name)));
         return;
     }
     sqlite3_result_int64(context, found->second);

@@ -1,7 +1,9 @@
 #pragma once
-// The suite's stored procedures and functions on SQLite. SQLite has no stored code, so
-// each procedure is an application-defined SQL function registered on every connection
-// the engine opens; the dialect layer turns "BEGIN PROC(args); END;" blocks into calls of
+// The suite's stored procedures and functions on SQLite. They are part of the suite's
+// schema, as schema/postgres holds them for PostgreSQL; SQLite has no stored code, so each
+// procedure is an application-defined SQL function registered on every connection through
+// the engine's connection-opened hook (db/sqlite/ConnectionOpenedHooks.h), which
+// installSuiteProcedures() installs. The dialect layer turns "BEGIN PROC(args); END;" blocks into calls of
 // these functions. A dotted name (PACKAGE.PROC) is registered as PACKAGE_PROC.
 //
 // A procedure that answers through an application error (as the suite's procedures do)
@@ -47,18 +49,20 @@
 //       write, which they must not hash again; a value written by anyone else is hashed,
 //       even one shaped like a stored form).
 //
-// Session id: the engine gives each connection the number it answers for
-// userenv('sessionid') and tells the procedures with setSessionId(), right after
-// registerSuiteProcedures(); until then the procedures answer SESSIONID=0.
+// Session id: the engine hands the hook the number each connection answers for
+// userenv('sessionid'); a connection without a session (the admin command's) answers
+// SESSIONID=0 unless told otherwise with setSessionId().
 
 struct sqlite3;
 
 #include <QString>
 
-namespace kalmor::db::sqlite {
+namespace kalmor::suite {
 
-// Registers every suite procedure on the connection. Returns SQLITE_OK or an error code.
-int registerSuiteProcedures(sqlite3* connection);
+// Installs the procedures on every SQLite connection opened from now on (the program's,
+// the admin command's, the tests'). Call once while the program is assembled; calling
+// again changes nothing.
+void installSuiteProcedures();
 
 // The session number of the connection, as userenv('sessionid') answers it.
 void setSessionId(sqlite3* connection, long long sessionId);
@@ -74,4 +78,4 @@ bool isStoredPasswordForm(const QString& value);
 // The character that marks a scrambled text; the same constant as the text scramble's.
 inline constexpr char16_t kScrambleEscape = u'~';
 
-} // namespace kalmor::db::sqlite
+} // namespace kalmor::suite

@@ -1,11 +1,11 @@
-#include "db/sqlite/SuiteProcedures.h"
+#include "suite/SuiteProcedures.h"
 
+#include "db/PasswordHash.h"
+#include "db/ServerError.h"
+#include "db/sqlite/ConnectionOpenedHooks.h"
 #include "db/sqlite/SqliteConnection.h"
 
 #include <QByteArray>
-#include <QCryptographicHash>
-#include <QMessageAuthenticationCode>
-#include <QRandomGenerator>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -15,9 +15,17 @@
 #include <mutex>
 #include <optional>
 
-namespace kalmor::db::sqlite {
+namespace kalmor::suite {
+
+using db::newSalt;
+using db::passwordHash;
+using db::sameHash;
+using db::ServerError;
+using db::sqlite::mapSqliteError;
 
 namespace {
+
+int registerSuiteProcedures(sqlite3* connection);
 
 // ---------------------------------------------------------------------------------------
 // Per-connection state: the session number and the guard of TVK_USUARIO_PKG, which in the
@@ -149,29 +157,11 @@ void exec(sqlite3* db, const char* sql)
 }
 
 // ---------------------------------------------------------------------------------------
-// Password storage: PBKDF2-HMAC-SHA256. Qt Core has HMAC but no PBKDF2 (that lives in Qt
-// Network, which this layer does not link), and the derivation is a dozen lines over it.
+// Password storage: the program's password hash (db/PasswordHash.h), written out with its
+// iteration count and salt so that a stored form stays valid whatever the count of new ones.
 
 constexpr int kIterations = 60000;
-constexpr int kSaltBytes = 16;
 const QString kStoredPrefix = QStringLiteral("PBKDF2.");
-
-QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterations)
-{
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
-    mac.addData(salt);
-    mac.addData(QByteArray::fromHex("00000001")); // first (and only) block of 32 bytes
-    QByteArray u = mac.result();
-    QByteArray out = u;
-    for (int i = 1; i < iterations; ++i) {
-        mac.reset();
-        mac.addData(u);
-        u = mac.result();
-        for (int k = 0; k < out.size(); ++k)
-            out[k] = char(out[k] ^ u[k]);
-    }
-    return out;
-}
 
 struct StoredForm {
     int iterations = 0;
@@ -203,20 +193,9 @@ std::optional<StoredForm> parseStored(const QString& value)
         return std::nullopt;
     form.salt = QByteArray::fromHex(parts[1].toLatin1());
     form.hash = QByteArray::fromHex(parts[2].toLatin1());
-    if (form.hash.size() != 32)
+    if (form.hash.size() != db::kPasswordHashBytes)
         return std::nullopt;
     return form;
-}
-
-// Comparison time must not depend on where the first difference lies.
-bool sameBytes(const QByteArray& a, const QByteArray& b)
-{
-    if (a.size() != b.size())
-        return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -468,9 +447,8 @@ void senhaEHash(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 QString storedPasswordForm(const QString& password)
 {
-    QByteArray salt(kSaltBytes, '\0');
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), kSaltBytes / 4);
-    const QByteArray hash = pbkdf2(password.toUtf8(), salt, kIterations);
+    const QByteArray salt = newSalt();
+    const QByteArray hash = passwordHash(password, salt, kIterations);
     QString stored = kStoredPrefix + QString::number(kIterations) + u'.'
         + QString::fromLatin1(salt.toHex()) + u'.' + QString::fromLatin1(hash.toHex());
     if (password.contains(QChar(kScrambleEscape)))
@@ -488,8 +466,10 @@ bool passwordMatches(const QString& offered, const QString& stored)
     const std::optional<StoredForm> form = parseStored(stored);
     if (!form || offered.isEmpty())
         return false;
-    return sameBytes(pbkdf2(offered.toUtf8(), form->salt, form->iterations), form->hash);
+    return sameHash(passwordHash(offered, form->salt, form->iterations), form->hash);
 }
+
+namespace {
 
 int registerSuiteProcedures(sqlite3* connection)
 {
@@ -527,6 +507,22 @@ int registerSuiteProcedures(sqlite3* connection)
     return SQLITE_OK;
 }
 
+// The connection-opened hook: the procedures, then the session number they answer with.
+int registerOnOpenedConnection(sqlite3* connection, long long sessionId)
+{
+    const int rc = registerSuiteProcedures(connection);
+    if (rc == SQLITE_OK)
+        setSessionId(connection, sessionId);
+    return rc;
+}
+
+} // namespace
+
+void installSuiteProcedures()
+{
+    db::sqlite::addConnectionOpenedHook(&registerOnOpenedConnection);
+}
+
 void setSessionId(sqlite3* connection, long long sessionId)
 {
     std::lock_guard lock(g_statesMutex);
@@ -536,4 +532,4 @@ void setSessionId(sqlite3* connection, long long sessionId)
         it->second->sessionId = sessionId;
 }
 
-} // namespace kalmor::db::sqlite
+} // namespace kalmor::suite
