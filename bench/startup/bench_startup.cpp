@@ -15,6 +15,7 @@
 #include "Rounds.h"
 
 #include "admin/DemoDatabase.h"
+#include "suite/SuiteProcedures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,6 +63,7 @@ public:
     explicit Starter(const QString& home) : m_home(home)
     {
         m_demo = QDir(home).filePath(QStringLiteral("demo.sqlite"));
+        suite::installSuiteProcedures();
         admin::DemoSetup demo;
         demo.path = m_demo;
         demo.accountPassword = kAccountPassword;

@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/Session.h"
 #include "db/postgres/PostgresAdmin.h"
+#include "suite/SuiteProcedures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +31,8 @@ QString postgresServer() { return qEnvironmentVariable("KALMOR_TEST_PG"); }
 BenchDatabase::BenchDatabase(Engine engine, const QString& folder, const admin::SeedSize& size)
     : m_engine(engine)
 {
+    // The suite's procedures on every SQLite connection, as the program and kalmor-db have.
+    suite::installSuiteProcedures();
     admin::DemoSetup setup;
     setup.size = size;
     setup.account = kAccount;
