@@ -8,6 +8,8 @@
 
 namespace kalmor::admin {
 
+using db::postgres::ResultHandle;
+
 namespace {
 
 [[noreturn]] void fail(pg_conn* conn, const PGresult* result, const QString& what)
@@ -29,32 +31,19 @@ PostgresFile::PostgresFile(const QString& connection)
     const QByteArray text = connection.toUtf8();
     const char* keys[] = {"connect_timeout", "dbname", "client_encoding", nullptr};
     const char* values[] = {"10", text.constData(), "UTF8", nullptr};
-    m_conn = PQconnectdbParams(keys, values, 1);
-    if (PQstatus(m_conn) != CONNECTION_OK) {
-        const QString message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
-        PQfinish(m_conn);
-        m_conn = nullptr;
+    m_conn.reset(PQconnectdbParams(keys, values, 1));
+    if (PQstatus(m_conn.get()) != CONNECTION_OK) {
+        const QString message = QString::fromUtf8(PQerrorMessage(m_conn.get())).trimmed();
         throw VbError(VbErr::Automation, QStringLiteral("Conexão ao servidor PostgreSQL: %1").arg(message));
     }
     exec(QStringLiteral("SET client_min_messages = warning; SET DateStyle = 'ISO, DMY'"));
 }
 
-PostgresFile::~PostgresFile()
-{
-    if (m_conn)
-        PQfinish(m_conn);
-}
-
 void PostgresFile::exec(const QString& sql)
 {
-    PGresult* result = PQexec(m_conn, sql.toUtf8().constData());
-    const bool ok = succeeded(result);
-    if (!ok) {
-        const QString message = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
-        PQclear(result);
-        throw VbError(VbErr::Automation, message);
-    }
-    PQclear(result);
+    const ResultHandle result(PQexec(m_conn.get(), sql.toUtf8().constData()));
+    if (!succeeded(result.get()))
+        throw VbError(VbErr::Automation, QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed());
 }
 
 PostgresStatement PostgresFile::prepare(const QString& sql)
@@ -63,26 +52,13 @@ PostgresStatement PostgresFile::prepare(const QString& sql)
     static const QRegularExpression numbered(QStringLiteral("\\?(\\d+)"));
     QString text = sql;
     text.replace(numbered, QStringLiteral("$\\1"));
-    return PostgresStatement(m_conn, text.toUtf8());
+    return PostgresStatement(m_conn.get(), text.toUtf8());
 }
 
 QVariant PostgresFile::scalar(const QString& sql)
 {
     PostgresStatement statement = prepare(sql);
     return statement.next() ? statement.value(0) : QVariant();
-}
-
-PostgresStatement::~PostgresStatement()
-{
-    if (m_result)
-        PQclear(m_result);
-}
-
-PostgresStatement::PostgresStatement(PostgresStatement&& other) noexcept
-    : m_conn(other.m_conn), m_sql(std::move(other.m_sql)), m_values(std::move(other.m_values)),
-      m_result(other.m_result), m_row(other.m_row)
-{
-    other.m_result = nullptr;
 }
 
 PostgresStatement& PostgresStatement::bind(int index, const QVariant& value)
@@ -102,12 +78,11 @@ void PostgresStatement::execute()
         texts.push_back(v.isNull() ? QByteArray() : v.toString().toUtf8());
     for (size_t i = 0; i < m_values.size(); ++i)
         values.push_back(m_values[i].isNull() ? nullptr : texts[i].constData());
-    if (m_result)
-        PQclear(m_result);
-    m_result = PQexecParams(m_conn, m_sql.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    m_result.reset(PQexecParams(m_conn, m_sql.constData(), int(values.size()), nullptr, values.data(), nullptr,
+                                nullptr, 0));
     m_row = -1;
-    if (!succeeded(m_result))
-        fail(m_conn, m_result, QString::fromUtf8(m_sql.left(60)));
+    if (!succeeded(m_result.get()))
+        fail(m_conn, m_result.get(), QString::fromUtf8(m_sql.left(60)));
 }
 
 void PostgresStatement::run()
@@ -120,21 +95,19 @@ bool PostgresStatement::next()
 {
     if (!m_result)
         execute();
-    return ++m_row < PQntuples(m_result);
+    return ++m_row < PQntuples(m_result.get());
 }
 
 QVariant PostgresStatement::value(int column) const
 {
-    if (!m_result || m_row < 0 || m_row >= PQntuples(m_result) || PQgetisnull(m_result, m_row, column))
+    if (!m_result || m_row < 0 || m_row >= PQntuples(m_result.get()) || PQgetisnull(m_result.get(), m_row, column))
         return QVariant();
-    return QVariant(QString::fromUtf8(PQgetvalue(m_result, m_row, column)));
+    return QVariant(QString::fromUtf8(PQgetvalue(m_result.get(), m_row, column)));
 }
 
 void PostgresStatement::reset()
 {
-    if (m_result)
-        PQclear(m_result);
-    m_result = nullptr;
+    m_result.reset();
     m_row = -1;
 }
 

@@ -5,13 +5,12 @@
 //
 // Every failure throws kalmor::VbError(440, "<what>: <the server's message>").
 
+#include "db/postgres/PostgresHandles.h"
+
 #include <QString>
 #include <QVariant>
 
 #include <vector>
-
-struct pg_conn;
-struct pg_result;
 
 namespace kalmor::admin {
 
@@ -21,7 +20,6 @@ class PostgresFile {
 public:
     // `connection`: libpq connection string or postgresql:// address, used as it is.
     explicit PostgresFile(const QString& connection);
-    ~PostgresFile();
     PostgresFile(const PostgresFile&) = delete;
     PostgresFile& operator=(const PostgresFile&) = delete;
 
@@ -32,14 +30,13 @@ public:
     QVariant scalar(const QString& sql);
 
 private:
-    pg_conn* m_conn = nullptr;
+    db::postgres::ConnectionHandle m_conn;
 };
 
 class PostgresStatement {
 public:
     PostgresStatement(pg_conn* conn, QByteArray sql) : m_conn(conn), m_sql(std::move(sql)) {}
-    ~PostgresStatement();
-    PostgresStatement(PostgresStatement&& other) noexcept;
+    PostgresStatement(PostgresStatement&&) noexcept = default;
     PostgresStatement& operator=(PostgresStatement&&) = delete;
     PostgresStatement(const PostgresStatement&) = delete;
 
@@ -52,10 +49,10 @@ public:
 private:
     void execute();
 
-    pg_conn* m_conn;
+    pg_conn* m_conn;   // the file's connection, which outlives its statements
     QByteArray m_sql;
     std::vector<QVariant> m_values;
-    pg_result* m_result = nullptr;
+    db::postgres::ResultHandle m_result;
     int m_row = -1;
 };
 

@@ -6,13 +6,10 @@
 //
 // Every failure throws kalmor::VbError(440, "<what>: <SQLite's message>").
 
+#include "db/sqlite/SqliteHandles.h"
+
 #include <QString>
 #include <QVariant>
-
-#include <memory>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace kalmor::admin {
 
@@ -22,7 +19,6 @@ class SqliteFile {
 public:
     // Opens an existing file for reading and writing (never creates one).
     explicit SqliteFile(const QString& path);
-    ~SqliteFile();
     SqliteFile(const SqliteFile&) = delete;
     SqliteFile& operator=(const SqliteFile&) = delete;
 
@@ -32,18 +28,17 @@ public:
     // The first column of the first row; an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql);
 
-    sqlite3* handle() const { return m_db; }
+    sqlite3* handle() const { return m_db.get(); }
 
 private:
-    sqlite3* m_db = nullptr;
+    db::sqlite::ConnectionHandle m_db;
 };
 
 // A prepared statement: bind by position (1-based), then step; reusable after reset().
 class SqliteStatement {
 public:
-    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
-    ~SqliteStatement();
-    SqliteStatement(SqliteStatement&& other) noexcept;
+    SqliteStatement(sqlite3* db, db::sqlite::StatementHandle stmt) : m_db(db), m_stmt(std::move(stmt)) {}
+    SqliteStatement(SqliteStatement&&) noexcept = default;
     SqliteStatement& operator=(SqliteStatement&&) = delete;
     SqliteStatement(const SqliteStatement&) = delete;
 
@@ -56,8 +51,8 @@ public:
     void reset();
 
 private:
-    sqlite3* m_db;
-    sqlite3_stmt* m_stmt;
+    sqlite3* m_db;   // the file's connection, which outlives its statements
+    db::sqlite::StatementHandle m_stmt;
 };
 
 } // namespace kalmor::admin

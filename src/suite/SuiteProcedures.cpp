@@ -4,6 +4,7 @@
 #include "db/ServerError.h"
 #include "db/sqlite/ConnectionOpenedHooks.h"
 #include "db/sqlite/SqliteConnection.h"
+#include "db/sqlite/SqliteHandles.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -21,7 +22,13 @@ using db::newSalt;
 using db::passwordHash;
 using db::sameHash;
 using db::ServerError;
+using db::sqlite::ConnectionHandle;
+using db::sqlite::execute;
 using db::sqlite::mapSqliteError;
+using db::sqlite::openConnection;
+using db::sqlite::prepareStatement;
+using db::sqlite::SqliteText;
+using db::sqlite::StatementHandle;
 
 namespace {
 
@@ -91,30 +98,18 @@ void raise(sqlite3_context* ctx, const QString& message)
     sqlite3_result_error(ctx, utf8.constData(), int(utf8.size()));
 }
 
-struct StatementDeleter {
-    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
-
-struct ConnectionDeleter {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using Connection = std::unique_ptr<sqlite3, ConnectionDeleter>;
-
 // A failure of the SQL the procedures run themselves (not an answer of the procedure).
 struct SqlFailure {
     QString message;
     int code = SQLITE_ERROR;   // extended result code
 };
 
-Statement prepare(sqlite3* db, const char* sql)
+StatementHandle prepare(sqlite3* db, const char* sql)
 {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(stmt);
+    StatementHandle statement;
+    if (prepareStatement(db, sql, -1, statement) != SQLITE_OK)
         throw SqlFailure{QString::fromUtf8(sqlite3_errmsg(db))};
-    }
-    return Statement(stmt);
+    return statement;
 }
 
 void bindText(sqlite3_stmt* stmt, int index, const QString& value)
@@ -148,12 +143,9 @@ QString columnText(sqlite3_stmt* stmt, int column)
 
 void exec(sqlite3* db, const char* sql)
 {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_free(error);
-        throw SqlFailure{message};
-    }
+    SqliteText error;
+    if (execute(db, sql, error) != SQLITE_OK)
+        throw SqlFailure{QString::fromUtf8(error ? error.get() : sqlite3_errmsg(db))};
 }
 
 // ---------------------------------------------------------------------------------------
@@ -211,7 +203,7 @@ struct UserRow {
 std::optional<UserRow> readUser(sqlite3* db, const QString& code)
 {
     // Codes are kept in upper case; a code typed in another case still names its user.
-    Statement s = prepare(db,
+    StatementHandle s = prepare(db,
         "SELECT USU_CODIGO, SENHA, ATIVO_FLAG,"
         "       DATA_VALIDADE IS NOT NULL AND date(DATA_VALIDADE) < date('now', 'localtime')"
         "  FROM TVK_USUARIO WHERE USU_CODIGO = ?1 OR USU_CODIGO = upper(?1)"
@@ -229,13 +221,13 @@ std::optional<UserRow> readUser(sqlite3* db, const QString& code)
 
 long long nextSequenceValue(sqlite3* db, const char* name)
 {
-    Statement up = prepare(db,
+    StatementHandle up = prepare(db,
         "UPDATE ORA_SEQUENCES SET LAST_VALUE = LAST_VALUE + INCREMENT_BY WHERE NAME = ?1");
     sqlite3_bind_text(up.get(), 1, name, -1, SQLITE_STATIC);
     step(db, up.get());
     if (sqlite3_changes(db) != 1)
         throw SqlFailure{QStringLiteral("sequence %1 does not exist").arg(QString::fromLatin1(name))};
-    Statement get = prepare(db, "SELECT LAST_VALUE FROM ORA_SEQUENCES WHERE NAME = ?1");
+    StatementHandle get = prepare(db, "SELECT LAST_VALUE FROM ORA_SEQUENCES WHERE NAME = ?1");
     sqlite3_bind_text(get.get(), 1, name, -1, SQLITE_STATIC);
     step(db, get.get());
     return sqlite3_column_int64(get.get(), 0);
@@ -249,7 +241,7 @@ struct ConnectionRequest {
 long long writeConnection(sqlite3* db, const ConnectionRequest& r)
 {
     const long long id = nextSequenceValue(db, "TVK_SEQ_CONEXAO");
-    Statement ins = prepare(db,
+    StatementHandle ins = prepare(db,
         "INSERT INTO TVK_CONEXAO (CONEXAOID, SESSIONID, USU_CODIGO, SIS_CODIGO, MNU_CODIGO,"
         " IDENTIFICADOR, MAQUINA, DH_CONEXAO)"
         " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, datetime('now', 'localtime'))");
@@ -261,7 +253,7 @@ long long writeConnection(sqlite3* db, const ConnectionRequest& r)
     bindText(ins.get(), 6, r.identifier);
     bindText(ins.get(), 7, r.computer);
     step(db, ins.get());
-    Statement last = prepare(db,
+    StatementHandle last = prepare(db,
         "UPDATE TVK_USUARIO SET DH_ULTIMO_LOGIN = datetime('now', 'localtime') WHERE USU_CODIGO = ?1");
     bindText(last.get(), 1, r.user);
     step(db, last.get());
@@ -278,11 +270,9 @@ long long registerConnection(sqlite3* caller, const ConnectionRequest& r)
     if (!ownConnectionPossible)
         return writeConnection(caller, r);
 
-    sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(file, &raw, SQLITE_OPEN_READWRITE, nullptr);
-    Connection own(raw);
-    if (rc != SQLITE_OK)
-        throw SqlFailure{QString::fromUtf8(raw ? sqlite3_errmsg(raw) : "out of memory")};
+    ConnectionHandle own;
+    if (openConnection(QByteArray(file), SQLITE_OPEN_READWRITE, own) != SQLITE_OK)
+        throw SqlFailure{QString::fromUtf8(own ? sqlite3_errmsg(own.get()) : "out of memory")};
     sqlite3_busy_timeout(own.get(), 5000);
     registerSuiteProcedures(own.get());
     exec(own.get(), "BEGIN IMMEDIATE");
@@ -359,13 +349,13 @@ void validaSenha(sqlite3_context* ctx, int, sqlite3_value** argv)
             raise(ctx, QStringLiteral("ORA-20022: A senha não pode ser igual ao código do usuário."));
             return;
         }
-        Statement policy = prepare(db,
+        StatementHandle policy = prepare(db,
             "SELECT QTD_MIN_REUSO_SENHA FROM TVK_PARAMETRO_SEGURANCA WHERE IND_ATIVO = 'S'"
             " ORDER BY ID LIMIT 1");
         const int reuse = step(db, policy.get()) ? sqlite3_column_int(policy.get(), 0) : 0;
         if (reuse > 0) {
             // The current password and the ones before it, newest first.
-            Statement history = prepare(db,
+            StatementHandle history = prepare(db,
                 "SELECT SENHA FROM TVK_USUARIO_SENHA WHERE USU_CODIGO = ?1 AND SENHA IS NOT NULL"
                 " ORDER BY DH_INCLUSAO DESC, ID DESC LIMIT ?2");
             bindText(history.get(), 1, row->code);
@@ -389,7 +379,7 @@ void segurancaDesativada(sqlite3_context* ctx, int, sqlite3_value**)
 {
     sqlite3* db = sqlite3_context_db_handle(ctx);
     try {
-        Statement s = prepare(db,
+        StatementHandle s = prepare(db,
             "SELECT VALOR FROM TVK_PARAMETRO_SISTEMA WHERE NOME = 'SEGURANCA_DESATIVADA'");
         // Security stays on unless the switch says otherwise.
         const bool off = step(db, s.get()) && columnText(s.get(), 0) == u"S";

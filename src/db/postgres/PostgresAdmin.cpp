@@ -6,16 +6,13 @@
 
 #include <libpq-fe.h>
 
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace kalmor::db::postgres {
 
 namespace {
-
-struct ResultDeleter {
-    void operator()(PGresult* result) const { PQclear(result); }
-};
-using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
 
 [[noreturn]] void failWith(pg_conn* conn, const PGresult* result)
 {
@@ -26,12 +23,10 @@ using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
 QString identifier(pg_conn* conn, const QString& name)
 {
     const QByteArray utf8 = name.toUtf8();
-    char* quoted = PQescapeIdentifier(conn, utf8.constData(), size_t(utf8.size()));
+    const PostgresMemory<char> quoted(PQescapeIdentifier(conn, utf8.constData(), size_t(utf8.size())));
     if (!quoted)
         failWith(conn, nullptr);
-    const QString out = QString::fromUtf8(quoted);
-    PQfreemem(quoted);
-    return out;
+    return QString::fromUtf8(quoted.get());
 }
 
 } // namespace
@@ -41,28 +36,18 @@ PostgresAdmin::PostgresAdmin(const QString& connection)
     const QByteArray text = connection.toUtf8();
     const char* keys[] = {"connect_timeout", "dbname", "client_encoding", nullptr};
     const char* values[] = {"10", text.constData(), "UTF8", nullptr};
-    m_conn = PQconnectdbParams(keys, values, 1);
-    if (PQstatus(m_conn) != CONNECTION_OK) {
-        const std::string message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed().toStdString();
-        PQfinish(m_conn);
-        m_conn = nullptr;
-        throw std::runtime_error(message);
-    }
-    ResultPtr quiet(PQexec(m_conn, "SET client_min_messages = warning"));
-}
-
-PostgresAdmin::~PostgresAdmin()
-{
-    if (m_conn)
-        PQfinish(m_conn);
+    m_conn.reset(PQconnectdbParams(keys, values, 1));
+    if (PQstatus(m_conn.get()) != CONNECTION_OK)
+        throw std::runtime_error(QString::fromUtf8(PQerrorMessage(m_conn.get())).trimmed().toStdString());
+    ResultHandle quiet(PQexec(m_conn.get(), "SET client_min_messages = warning"));
 }
 
 void PostgresAdmin::runScript(const QString& script)
 {
     // The simple protocol runs several statements in one call, as one transaction.
-    ResultPtr result(PQexec(m_conn, script.toUtf8().constData()));
+    ResultHandle result(PQexec(m_conn.get(), script.toUtf8().constData()));
     if (PQresultStatus(result.get()) != PGRES_COMMAND_OK && PQresultStatus(result.get()) != PGRES_TUPLES_OK)
-        failWith(m_conn, result.get());
+        failWith(m_conn.get(), result.get());
 }
 
 QString PostgresAdmin::value(const QString& sql, const QStringList& parameters)
@@ -73,11 +58,11 @@ QString PostgresAdmin::value(const QString& sql, const QStringList& parameters)
         texts.push_back(p.toUtf8());
     for (const QByteArray& t : texts)
         values.push_back(t.constData());
-    ResultPtr result(PQexecParams(m_conn, sql.toUtf8().constData(), int(values.size()), nullptr, values.data(),
-                                  nullptr, nullptr, 0));
+    ResultHandle result(PQexecParams(m_conn.get(), sql.toUtf8().constData(), int(values.size()), nullptr,
+                                     values.data(), nullptr, nullptr, 0));
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        failWith(m_conn, result.get());
+        failWith(m_conn.get(), result.get());
     if (PQntuples(result.get()) == 0 || PQnfields(result.get()) == 0 || PQgetisnull(result.get(), 0, 0))
         return QString();
     return QString::fromUtf8(PQgetvalue(result.get(), 0, 0));
@@ -90,15 +75,15 @@ bool PostgresAdmin::databaseExists(const QString& name)
 
 void PostgresAdmin::createDatabase(const QString& name, const QString& owner)
 {
-    QString sql = QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(identifier(m_conn, name));
+    QString sql = QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(identifier(m_conn.get(), name));
     if (!owner.isEmpty())
-        sql += QStringLiteral(" OWNER %1").arg(identifier(m_conn, owner.toLower()));
+        sql += QStringLiteral(" OWNER %1").arg(identifier(m_conn.get(), owner.toLower()));
     value(sql);
 }
 
 void PostgresAdmin::dropDatabase(const QString& name)
 {
-    value(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(identifier(m_conn, name)));
+    value(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(identifier(m_conn.get(), name)));
 }
 
 void PostgresAdmin::ensureRole(const QString& name, const QString& password)
@@ -108,25 +93,22 @@ void PostgresAdmin::ensureRole(const QString& name, const QString& password)
     // the server's log and in pg_stat_activity. The verifier travels as a literal escaped
     // by libpq (CREATE ROLE takes no parameters).
     const QByteArray roleUtf8 = role.toUtf8();
-    char* verifier = PQencryptPasswordConn(m_conn, password.toUtf8().constData(), roleUtf8.constData(),
-                                           "scram-sha-256");
+    const PostgresMemory<char> verifier(PQencryptPasswordConn(m_conn.get(), password.toUtf8().constData(),
+                                                              roleUtf8.constData(), "scram-sha-256"));
     if (!verifier)
-        failWith(m_conn, nullptr);
-    const QByteArray utf8(verifier);
-    PQfreemem(verifier);
-    char* literal = PQescapeLiteral(m_conn, utf8.constData(), size_t(utf8.size()));
+        failWith(m_conn.get(), nullptr);
+    const PostgresMemory<char> literal(PQescapeLiteral(m_conn.get(), verifier.get(), std::strlen(verifier.get())));
     if (!literal)
-        failWith(m_conn, nullptr);
-    const QString quotedPassword = QString::fromUtf8(literal);
-    PQfreemem(literal);
+        failWith(m_conn.get(), nullptr);
+    const QString quotedPassword = QString::fromUtf8(literal.get());
     const bool exists = !value(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = $1"), {role}).isEmpty();
     value(QStringLiteral("%1 ROLE %2 LOGIN PASSWORD %3")
-              .arg(exists ? QStringLiteral("ALTER") : QStringLiteral("CREATE"), identifier(m_conn, role), quotedPassword));
+              .arg(exists ? QStringLiteral("ALTER") : QStringLiteral("CREATE"), identifier(m_conn.get(), role), quotedPassword));
 }
 
 void PostgresAdmin::grantSchemaAccess(const QString& role)
 {
-    const QString r = identifier(m_conn, role.toLower());
+    const QString r = identifier(m_conn.get(), role.toLower());
     runScript(QStringLiteral("GRANT USAGE ON SCHEMA public TO %1;"
                              "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1;"
                              "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %1;"
@@ -134,24 +116,35 @@ void PostgresAdmin::grantSchemaAccess(const QString& role)
                   .arg(r));
 }
 
-QString PostgresAdmin::addressOf(const QString& connection, const QString& database, bool keepAccount)
+namespace {
+
+// The keywords and values of a connection string or address.
+std::vector<std::pair<QString, QString>> parseConnection(const QString& connection)
 {
     char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(connection.toUtf8().constData(), &error);
-    if (!options) {
-        const std::string message = error ? std::string(error) : std::string("invalid connection string");
-        PQfreemem(error);
-        throw std::runtime_error(message);
-    }
+    const std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> options(
+        PQconninfoParse(connection.toUtf8().constData(), &error), &PQconninfoFree);
+    const PostgresMemory<char> message(error);
+    if (!options)
+        throw std::runtime_error(message ? std::string(message.get()) : std::string("invalid connection string"));
+    std::vector<std::pair<QString, QString>> out;
+    for (const PQconninfoOption* o = options.get(); o->keyword; ++o)
+        if (o->val)
+            out.emplace_back(QString::fromLatin1(o->keyword), QString::fromUtf8(o->val));
+    return out;
+}
+
+} // namespace
+
+QString PostgresAdmin::addressOf(const QString& connection, const QString& database, bool keepAccount)
+{
     QUrlQuery query;
-    for (PQconninfoOption* o = options; o->keyword; ++o) {
-        const QString key = QString::fromLatin1(o->keyword);
-        if (!o->val || key == QLatin1String("dbname")
+    for (const auto& [key, value] : parseConnection(connection)) {
+        if (key == QLatin1String("dbname")
             || (!keepAccount && (key == QLatin1String("user") || key == QLatin1String("password"))))
             continue;
-        query.addQueryItem(key, QString::fromUtf8(o->val));
+        query.addQueryItem(key, value);
     }
-    PQconninfoFree(options);
     QUrl url;
     url.setScheme(QStringLiteral("postgresql"));
     url.setHost(QString());
@@ -164,27 +157,6 @@ QString PostgresAdmin::addressOf(const QString& connection, const QString& datab
     return text;
 }
 
-namespace {
-
-// The keywords and values of a connection string or address.
-std::vector<std::pair<QString, QString>> parseConnection(const QString& connection)
-{
-    char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(connection.toUtf8().constData(), &error);
-    if (!options) {
-        const std::string message = error ? std::string(error) : std::string("invalid connection string");
-        PQfreemem(error);
-        throw std::runtime_error(message);
-    }
-    std::vector<std::pair<QString, QString>> out;
-    for (PQconninfoOption* o = options; o->keyword; ++o)
-        if (o->val)
-            out.emplace_back(QString::fromLatin1(o->keyword), QString::fromUtf8(o->val));
-    PQconninfoFree(options);
-    return out;
-}
-
-} // namespace
 
 QString PostgresAdmin::withDatabase(const QString& connection, const QString& database)
 {

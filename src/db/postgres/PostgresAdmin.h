@@ -4,12 +4,10 @@
 // address, on which whole scripts run (PL/pgSQL bodies included), databases and roles are
 // created, and addresses for the program are built.
 
+#include "db/postgres/PostgresHandles.h"
+
 #include <QString>
 #include <QStringList>
-
-#include <memory>
-
-struct pg_conn;
 
 namespace kalmor::db::postgres {
 
@@ -18,7 +16,6 @@ class PostgresAdmin {
 public:
     // `connection`: libpq connection string or postgresql:// address, used as it is.
     explicit PostgresAdmin(const QString& connection);
-    ~PostgresAdmin();
 
     // Runs a script of several statements as one transaction.
     void runScript(const QString& script);
@@ -44,7 +41,7 @@ public:
     static QString databaseOf(const QString& connection);
 
 private:
-    pg_conn* m_conn = nullptr;
+    ConnectionHandle m_conn;
 };
 
 } // namespace kalmor::db::postgres

@@ -12,10 +12,6 @@ namespace kalmor::db::postgres {
 
 namespace {
 
-struct ResultDeleter {
-    void operator()(PGresult* result) const { PQclear(result); }
-};
-using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
 
 // Type oids of the server's built-in types (pg_type.h; fixed across versions).
 enum : Oid {
@@ -100,10 +96,8 @@ QVariant readValue(const PGresult* result, int row, int column)
         return QVariant(parseTimestamp(QString::fromLatin1(raw, length)));
     case kBytea: {
         size_t size = 0;
-        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(raw), &size);
-        QByteArray out(reinterpret_cast<const char*>(bytes), qsizetype(size));
-        PQfreemem(bytes);
-        return QVariant(out);
+        const PostgresMemory<unsigned char> bytes(PQunescapeBytea(reinterpret_cast<const unsigned char*>(raw), &size));
+        return QVariant(QByteArray(reinterpret_cast<const char*>(bytes.get()), qsizetype(size)));
     }
     default:
         return QVariant(QString::fromUtf8(raw, length));
@@ -213,54 +207,42 @@ PostgresConnection::PostgresConnection(const QString& address, const QString& us
     }
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    m_conn = PQconnectdbParams(keys.data(), values.data(), 1);
-    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
-        const QString message = m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)) : QStringLiteral("out of memory");
-        if (m_conn)
-            PQfinish(m_conn);
-        m_conn = nullptr;
-        throw EngineFailure{mapConnectError(message)};
+    // A failure below finishes the connection with its handle (the object is never made).
+    m_conn.reset(PQconnectdbParams(keys.data(), values.data(), 1));
+    if (!m_conn || PQstatus(m_conn.get()) != CONNECTION_OK)
+        throw EngineFailure{mapConnectError(m_conn ? QString::fromUtf8(PQerrorMessage(m_conn.get()))
+                                                   : QStringLiteral("out of memory"))};
+    // Dates travel as text in day-month-year order; a lock held by someone else ends
+    // in ORA-00054 instead of a wait without end.
+    ResultHandle setup(PQexec(m_conn.get(),
+                              "SET DateStyle = 'ISO, DMY'; SET IntervalStyle = 'postgres'; "
+                              "SET lock_timeout = '30s'; SET extra_float_digits = 3"));
+    if (PQresultStatus(setup.get()) != PGRES_COMMAND_OK) {
+        bool compile = false;
+        throw EngineFailure{mapPostgresError(setup.get(), false, QString(), {}, &compile)};
     }
-    try {
-        // Dates travel as text in day-month-year order; a lock held by someone else ends
-        // in ORA-00054 instead of a wait without end.
-        ResultPtr setup(PQexec(m_conn,
-                               "SET DateStyle = 'ISO, DMY'; SET IntervalStyle = 'postgres'; "
-                               "SET lock_timeout = '30s'; SET extra_float_digits = 3"));
-        if (PQresultStatus(setup.get()) != PGRES_COMMAND_OK) {
-            bool compile = false;
-            throw EngineFailure{mapPostgresError(setup.get(), false, QString(), {}, &compile)};
-        }
-        ResultPtr functions(PQexec(m_conn,
-            "SELECT upper(p.proname) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-            "WHERE n.nspname <> 'pg_catalog' AND n.nspname <> 'information_schema' "
-            "AND p.prokind = 'f' AND p.pronargs - p.pronargdefaults = 0 AND pg_function_is_visible(p.oid)"));
-        for (int i = 0; i < PQntuples(functions.get()); ++i)
-            m_parameterless.insert(QString::fromUtf8(PQgetvalue(functions.get(), i, 0)));
-        ResultPtr reply(PQexec(m_conn, "SELECT CAST(to_regtype('ora_reply') AS oid), "
-                                       "to_regprocedure('ora_upper(text)') IS NOT NULL"));
-        if (PQntuples(reply.get()) == 1 && !PQgetisnull(reply.get(), 0, 0))
-            m_replyType = Oid(QByteArray(PQgetvalue(reply.get(), 0, 0)).toULongLong());
-        m_foldingFunctions = PQntuples(reply.get()) == 1 && QByteArray(PQgetvalue(reply.get(), 0, 1)) == "t";
-    } catch (...) {
-        PQfinish(m_conn);
-        m_conn = nullptr;
-        throw;
-    }
+    ResultHandle functions(PQexec(m_conn.get(),
+        "SELECT upper(p.proname) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+        "WHERE n.nspname <> 'pg_catalog' AND n.nspname <> 'information_schema' "
+        "AND p.prokind = 'f' AND p.pronargs - p.pronargdefaults = 0 AND pg_function_is_visible(p.oid)"));
+    for (int i = 0; i < PQntuples(functions.get()); ++i)
+        m_parameterless.insert(QString::fromUtf8(PQgetvalue(functions.get(), i, 0)));
+    ResultHandle reply(PQexec(m_conn.get(), "SELECT CAST(to_regtype('ora_reply') AS oid), "
+                                            "to_regprocedure('ora_upper(text)') IS NOT NULL"));
+    if (PQntuples(reply.get()) == 1 && !PQgetisnull(reply.get(), 0, 0))
+        m_replyType = Oid(QByteArray(PQgetvalue(reply.get(), 0, 0)).toULongLong());
+    m_foldingFunctions = PQntuples(reply.get()) == 1 && QByteArray(PQgetvalue(reply.get(), 0, 1)) == "t";
     m_context->user = user.trimmed().toUpper();
-    m_context->sessionId = PQbackendPID(m_conn);
+    m_context->sessionId = PQbackendPID(m_conn.get());
     drv_setNlsParameter(QStringLiteral("NLS_DATE_FORMAT"), m_context->nlsDateFormat);
 }
 
-PostgresConnection::~PostgresConnection()
-{
-    if (m_conn)
-        PQfinish(m_conn);   // the server rolls back whatever is still open
-}
+// The handle finishes the connection; the server rolls back whatever is still open.
+PostgresConnection::~PostgresConnection() = default;
 
 bool PostgresConnection::connectionLost() const
 {
-    return m_lost || PQstatus(m_conn) != CONNECTION_OK;
+    return m_lost || PQstatus(m_conn.get()) != CONNECTION_OK;
 }
 
 void PostgresConnection::failLost()
@@ -268,7 +250,7 @@ void PostgresConnection::failLost()
     ServerError error;
     if (!m_lostReported) {
         error = ServerError::oracle(3113);
-        const QString said = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        const QString said = QString::fromUtf8(PQerrorMessage(m_conn.get())).trimmed();
         error.addLine(QStringLiteral("PostgreSQL: %1").arg(said.isEmpty() ? QStringLiteral("the connection was lost") : said));
     } else {
         error = ServerError::oracle(3114);
@@ -282,7 +264,7 @@ void PostgresConnection::command(const char* sql)
 {
     if (connectionLost())
         failLost();
-    ResultPtr result(PQexec(m_conn, sql));
+    ResultHandle result(PQexec(m_conn.get(), sql));
     if (PQresultStatus(result.get()) == PGRES_COMMAND_OK)
         return;
     if (connectionLost())
@@ -314,7 +296,7 @@ void PostgresConnection::syncClock()
         return;
     const QByteArray value = wanted.toUtf8();
     const char* values[] = {value.constData()};
-    ResultPtr result(PQexecParams(m_conn, "SELECT set_config('kalmor.now', $1, false)", 1, nullptr, values,
+    ResultHandle result(PQexecParams(m_conn.get(), "SELECT set_config('kalmor.now', $1, false)", 1, nullptr, values,
                                   nullptr, nullptr, 0));
     if (PQresultStatus(result.get()) == PGRES_TUPLES_OK)
         m_clockSent = wanted;
@@ -366,7 +348,7 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
     // transaction's first statement there is nothing to keep, and a failure restarts it.
     const bool inside = drv_inTransaction();
     const bool guard = inside && m_worked;
-    ResultPtr result;
+    ResultHandle result;
     const QByteArray text = rw.text.toUtf8();
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::vector<Oid> types;
@@ -378,9 +360,9 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
             lengths.push_back(int(p.bytes.size()));
             formats.push_back(p.binary ? 1 : 0);
         }
-        result.reset(guard ? executeGuarded(text, types, values, lengths, formats)
-                           : PQexecParams(m_conn, text.constData(), int(parameters.size()), types.data(), values.data(),
-                                          lengths.data(), formats.data(), 0));
+        result = guard ? executeGuarded(text, types, values, lengths, formats)
+                       : ResultHandle(PQexecParams(m_conn.get(), text.constData(), int(parameters.size()), types.data(),
+                                                   values.data(), lengths.data(), formats.data(), 0));
         const ExecStatusType status = PQresultStatus(result.get());
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
             m_worked = inside;
@@ -458,40 +440,38 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
     return out;
 }
 
-PGresult* PostgresConnection::executeGuarded(const QByteArray& text, const std::vector<unsigned int>& types,
-                                             const std::vector<const char*>& values, const std::vector<int>& lengths,
-                                             const std::vector<int>& formats)
+ResultHandle PostgresConnection::executeGuarded(const QByteArray& text, const std::vector<unsigned int>& types,
+                                                const std::vector<const char*>& values, const std::vector<int>& lengths,
+                                                const std::vector<int>& formats)
 {
     // SAVEPOINT, the statement and RELEASE in one round trip (libpq's pipeline mode). A
     // failed statement leaves the savepoint in place for the caller to roll back to.
-    if (PQenterPipelineMode(m_conn) != 1)
+    if (PQenterPipelineMode(m_conn.get()) != 1)
         failLost();
-    PQsendQueryParams(m_conn, "SAVEPOINT ora_stmt", 0, nullptr, nullptr, nullptr, nullptr, 0);
-    PQsendQueryParams(m_conn, text.constData(), int(values.size()), types.data(), values.data(), lengths.data(),
+    PQsendQueryParams(m_conn.get(), "SAVEPOINT ora_stmt", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    PQsendQueryParams(m_conn.get(), text.constData(), int(values.size()), types.data(), values.data(), lengths.data(),
                       formats.data(), 0);
-    PQsendQueryParams(m_conn, "RELEASE SAVEPOINT ora_stmt", 0, nullptr, nullptr, nullptr, nullptr, 0);
-    PQpipelineSync(m_conn);
-    PGresult* results[3] = {nullptr, nullptr, nullptr};
-    for (PGresult*& r : results) {
-        r = PQgetResult(m_conn);
+    PQsendQueryParams(m_conn.get(), "RELEASE SAVEPOINT ora_stmt", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    PQpipelineSync(m_conn.get());
+    ResultHandle results[3];
+    for (ResultHandle& r : results) {
+        r.reset(PQgetResult(m_conn.get()));
         if (!r)
             break;
-        while (PGresult* extra = PQgetResult(m_conn))   // each query's results end with NULL
-            PQclear(extra);
+        // Each query's results end with NULL; anything before it is dropped.
+        while (ResultHandle extra{PQgetResult(m_conn.get())}) {
+        }
     }
     if (results[2]) {
-        ResultPtr sync(PQgetResult(m_conn));
+        ResultHandle sync(PQgetResult(m_conn.get()));
         if (PQresultStatus(sync.get()) == PGRES_PIPELINE_SYNC)
-            PQexitPipelineMode(m_conn);
+            PQexitPipelineMode(m_conn.get());
     }
-    PQclear(results[0]);
-    PQclear(results[2]);
-    if (!results[1] || PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF) {
-        PQclear(results[1]);
+    if (!results[1] || PQpipelineStatus(m_conn.get()) != PQ_PIPELINE_OFF) {
         m_lost = true;   // a pipeline cut short: the connection is gone
         failLost();
     }
-    return results[1];
+    return std::move(results[1]);
 }
 
 void PostgresConnection::fail(PGresult* result, bool dml, const QString& verb, const Rewritten& text)
@@ -507,7 +487,7 @@ bool PostgresConnection::functionExists(const QString& name)
 {
     const QByteArray value = name.toLower().toUtf8();
     const char* values[] = {value.constData()};
-    ResultPtr result(PQexecParams(m_conn, "SELECT 1 FROM pg_proc WHERE proname = $1 AND pg_function_is_visible(oid)",
+    ResultHandle result(PQexecParams(m_conn.get(), "SELECT 1 FROM pg_proc WHERE proname = $1 AND pg_function_is_visible(oid)",
                                   1, nullptr, values, nullptr, nullptr, 0));
     return PQresultStatus(result.get()) == PGRES_TUPLES_OK && PQntuples(result.get()) > 0;
 }
@@ -519,7 +499,7 @@ PostgresConnection::Column PostgresConnection::originOf(unsigned int table, int 
     if (!m_tableNames.contains(table)) {
         const QByteArray oid = QByteArray::number(table);
         const char* values[] = {oid.constData()};
-        ResultPtr result(PQexecParams(m_conn,
+        ResultHandle result(PQexecParams(m_conn.get(),
             "SELECT c.relname, a.attnum, a.attname FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
             "WHERE c.oid = CAST($1 AS oid) AND a.attnum > 0 AND NOT a.attisdropped",
             1, nullptr, values, nullptr, nullptr, 0));
@@ -559,7 +539,7 @@ void PostgresConnection::afterRollback()
         return;
     for (const auto& [key, value] : m_nls) {
         const char* values[] = {key.constData(), value.constData()};
-        ResultPtr result(PQexecParams(m_conn, "SELECT set_config($1, $2, false)", 2, nullptr, values, nullptr, nullptr, 0));
+        ResultHandle result(PQexecParams(m_conn.get(), "SELECT set_config($1, $2, false)", 2, nullptr, values, nullptr, nullptr, 0));
     }
     m_nlsInTransaction = drv_inTransaction();
 }
@@ -570,7 +550,7 @@ void PostgresConnection::drv_commit()
         failLost();   // the server has rolled the transaction back: the commit did not happen
     if (!drv_inTransaction())
         return;
-    ResultPtr result(PQexec(m_conn, "COMMIT"));
+    ResultHandle result(PQexec(m_conn.get(), "COMMIT"));
     if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
         if (connectionLost())
             failLost();
@@ -590,7 +570,7 @@ void PostgresConnection::drv_rollback()
     m_worked = false;
     if (connectionLost() || !drv_inTransaction())
         return;   // a lost connection's transaction was rolled back by the server
-    ResultPtr result(PQexec(m_conn, "ROLLBACK"));
+    ResultHandle result(PQexec(m_conn.get(), "ROLLBACK"));
     if (PQresultStatus(result.get()) != PGRES_COMMAND_OK && !connectionLost()) {
         bool compile = false;
         throw EngineFailure{mapPostgresError(result.get(), false, QString(), {}, &compile)};
@@ -622,7 +602,7 @@ bool PostgresConnection::drv_inTransaction() const
 {
     if (connectionLost())
         return false;
-    const PGTransactionStatusType status = PQtransactionStatus(m_conn);
+    const PGTransactionStatusType status = PQtransactionStatus(m_conn.get());
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
 }
 
@@ -643,7 +623,7 @@ void PostgresConnection::drv_setNlsParameter(const QString& name, const QString&
     m_nls[key] = text;
     m_nlsInTransaction = m_nlsInTransaction || drv_inTransaction();
     const char* values[] = {key.constData(), text.constData()};
-    ResultPtr result(PQexecParams(m_conn, "SELECT set_config($1, $2, false)", 2, nullptr, values, nullptr, nullptr, 0));
+    ResultHandle result(PQexecParams(m_conn.get(), "SELECT set_config($1, $2, false)", 2, nullptr, values, nullptr, nullptr, 0));
 }
 
 QString PostgresConnection::drv_identitySelectItem(const QString& qualifier) const

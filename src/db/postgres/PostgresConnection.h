@@ -20,6 +20,7 @@
 //   afterwards; the server has already rolled the transaction back.
 
 #include "db/EngineConnection.h"
+#include "db/postgres/PostgresHandles.h"
 
 #include <QHash>
 #include <QSet>
@@ -29,9 +30,6 @@
 #include <functional>
 #include <map>
 #include <vector>
-
-struct pg_conn;
-struct pg_result;
 
 namespace kalmor::db::postgres {
 
@@ -44,7 +42,7 @@ public:
                        SessionContext* context);
     ~PostgresConnection() override;
 
-    pg_conn* handle() const { return m_conn; }
+    pg_conn* handle() const { return m_conn.get(); }
 
 protected:
     EngineResult drv_execute(const QString& sql, const BindValues& binds, bool dml) override;
@@ -79,15 +77,15 @@ private:
     [[noreturn]] void failLost();
     [[noreturn]] void fail(pg_result* result, bool dml, const QString& verb, const Rewritten& text);
     EngineResult run(const QString& sql, const BindValues& binds, bool dml);
-    pg_result* executeGuarded(const QByteArray& text, const std::vector<unsigned int>& types,
+    ResultHandle executeGuarded(const QByteArray& text, const std::vector<unsigned int>& types,
                               const std::vector<const char*>& values, const std::vector<int>& lengths,
-                              const std::vector<int>& formats);
+                                 const std::vector<int>& formats);
     void syncClock();
     void afterRollback();
     Column originOf(unsigned int tableOid, int column);
     bool functionExists(const QString& name);
 
-    pg_conn* m_conn = nullptr;
+    ConnectionHandle m_conn;
     SessionContext* m_context;
     bool m_lost = false;
     bool m_lostReported = false;

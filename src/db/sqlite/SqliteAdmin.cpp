@@ -2,6 +2,7 @@
 
 #include "db/ServerError.h"
 #include "db/PasswordHash.h"
+#include "db/sqlite/SqliteHandles.h"
 #include "util/VbError.h"
 
 #include <QFile>
@@ -10,67 +11,54 @@
 
 #include <sqlite3.h>
 
-#include <memory>
-
 namespace kalmor::db::sqlite {
 
 namespace {
-
-struct Closer {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using Handle = std::unique_ptr<sqlite3, Closer>;
 
 [[noreturn]] void fail(const QString& text)
 {
     throw VbError(VbErr::Automation, text);
 }
 
-Handle openExisting(const QString& path)
+ConnectionHandle openExisting(const QString& path)
 {
     if (!QFileInfo(path).isFile())
         fail(ServerError::oracle(1034).addLine(QStringLiteral("SQLite: database file not found: %1").arg(path)).text);
-    sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    Handle db(raw);
+    ConnectionHandle db;
+    const int rc = openConnection(path.toUtf8(), SQLITE_OPEN_READWRITE, db);
     if (rc != SQLITE_OK)
         fail(QStringLiteral("Cannot open %1: %2").arg(path, QString::fromUtf8(sqlite3_errstr(rc))));
-    sqlite3_busy_timeout(raw, 5000);
+    sqlite3_busy_timeout(db.get(), 5000);
     return db;
 }
 
 void exec(sqlite3* db, const char* sql)
 {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
-        sqlite3_free(message);
-        fail(text);
-    }
+    SqliteText message;
+    if (execute(db, sql, message) != SQLITE_OK)
+        fail(QString::fromUtf8(message ? message.get() : sqlite3_errmsg(db)));
 }
 
 // Runs one statement with text/blob/int arguments; returns the number of rows changed.
 int run(sqlite3* db, const char* sql, const QList<QVariant>& arguments)
 {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
+    StatementHandle statement;
+    if (prepareStatement(db, sql, -1, statement) != SQLITE_OK)
         fail(QString::fromUtf8(sqlite3_errmsg(db)));
-    }
     for (int i = 0; i < arguments.size(); ++i) {
         const QVariant& value = arguments[i];
         if (value.typeId() == QMetaType::QByteArray) {
             const QByteArray bytes = value.toByteArray();
-            sqlite3_bind_blob(statement, i + 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(statement.get(), i + 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
         } else if (value.typeId() == QMetaType::Int) {
-            sqlite3_bind_int(statement, i + 1, value.toInt());
+            sqlite3_bind_int(statement.get(), i + 1, value.toInt());
         } else {
             const QByteArray text = value.toString().toUtf8();
-            sqlite3_bind_text(statement, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(statement.get(), i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
         }
     }
-    const int rc = sqlite3_step(statement);
-    sqlite3_finalize(statement);
+    const int rc = sqlite3_step(statement.get());
+    statement.reset();
     if (rc != SQLITE_DONE) {
         if ((sqlite3_extended_errcode(db) & 0xff) == SQLITE_CONSTRAINT)
             fail(QStringLiteral("The account exists already"));
@@ -109,12 +97,11 @@ void createDatabaseFile(const QString& path)
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
             fail(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
     }
-    sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    Handle db(raw);
+    ConnectionHandle db;
+    const int rc = openConnection(path.toUtf8(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db);
     if (rc != SQLITE_OK)
         fail(QStringLiteral("Cannot create %1: %2").arg(path, QString::fromUtf8(sqlite3_errstr(rc))));
-    exec(raw, "BEGIN;"
+    exec(db.get(), "BEGIN;"
               "CREATE TABLE ORA_ACCOUNTS(USERNAME TEXT PRIMARY KEY, SALT BLOB NOT NULL, HASH BLOB NOT NULL,"
               " ITERATIONS INTEGER NOT NULL);"
               "CREATE TABLE ORA_SEQUENCES(NAME TEXT PRIMARY KEY, LAST_VALUE INTEGER NOT NULL,"
@@ -127,7 +114,7 @@ void addAccount(const QString& path, const QString& user, const QString& passwor
 {
     const QString name = accountName(user);
     checkPassword(password, iterations);
-    Handle db = openExisting(path);
+    ConnectionHandle db = openExisting(path);
     const QByteArray salt = newSalt();
     run(db.get(), "INSERT INTO ORA_ACCOUNTS(USERNAME, SALT, HASH, ITERATIONS) VALUES (?1, ?2, ?3, ?4)",
         {name, salt, passwordHash(password, salt, iterations), iterations});
@@ -137,7 +124,7 @@ void changePassword(const QString& path, const QString& user, const QString& new
 {
     const QString name = accountName(user);
     checkPassword(newPassword, iterations);
-    Handle db = openExisting(path);
+    ConnectionHandle db = openExisting(path);
     const QByteArray salt = newSalt();
     if (run(db.get(), "UPDATE ORA_ACCOUNTS SET SALT = ?2, HASH = ?3, ITERATIONS = ?4 WHERE USERNAME = ?1",
             {name, salt, passwordHash(newPassword, salt, iterations), iterations}) == 0)
@@ -146,13 +133,12 @@ void changePassword(const QString& path, const QString& user, const QString& new
 
 QStringList accountNames(const QString& path)
 {
-    Handle db = openExisting(path);
-    sqlite3_stmt* statement = nullptr;
+    ConnectionHandle db = openExisting(path);
+    StatementHandle statement;
     QStringList names;
-    if (sqlite3_prepare_v2(db.get(), "SELECT USERNAME FROM ORA_ACCOUNTS ORDER BY USERNAME", -1, &statement, nullptr) == SQLITE_OK)
-        while (sqlite3_step(statement) == SQLITE_ROW)
-            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-    sqlite3_finalize(statement);
+    if (prepareStatement(db.get(), "SELECT USERNAME FROM ORA_ACCOUNTS ORDER BY USERNAME", -1, statement) == SQLITE_OK)
+        while (sqlite3_step(statement.get()) == SQLITE_ROW)
+            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0)));
     return names;
 }
 

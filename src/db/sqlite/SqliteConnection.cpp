@@ -16,11 +16,6 @@ namespace kalmor::db::sqlite {
 
 namespace {
 
-struct StatementDeleter {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
-
 QString utf8Message(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
 bool isDateType(const QString& declared)
@@ -101,65 +96,55 @@ SqliteConnection::SqliteConnection(const QString& path, const QString& user, con
         error.addLine(QStringLiteral("SQLite: database file not found: %1").arg(path));
         throw EngineFailure{error};
     }
-    try {
-        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
-        if (rc != SQLITE_OK) {
-            ServerError error = ServerError::oracle(1157);
-            error.addLine(QStringLiteral("SQLite: %1: %2").arg(m_db ? utf8Message(m_db) : QString::fromUtf8(sqlite3_errstr(rc)), path));
-            throw EngineFailure{error};
-        }
-        sqlite3_extended_result_codes(m_db, 1);
-        sqlite3_busy_timeout(m_db, 5000);
-        // Reading the schema tells a database from any other file.
-        exec("SELECT count(*) FROM sqlite_schema");
-        exec("PRAGMA foreign_keys = ON");
-        exec("PRAGMA case_sensitive_like = ON");
-        registerOracleFunctions(this);
-        authenticate(user, password);
-        m_context->user = user.trimmed().toUpper();
-        prepareSessionObjects();
-        takeSessionId();
-        // What the layers above keep on every connection (the suite's procedures, which
-        // answer /SESSIONID= with the number userenv gives); before the list of
-        // parameterless functions below, which includes theirs.
-        if (runConnectionOpenedHooks(m_db, m_context->sessionId) != SQLITE_OK)
-            fail(sqlite3_errcode(m_db), QString(), false, false);
+    // A failure below closes the connection with its handle (the object is never made).
+    const int rc = openConnection(path.toUtf8(), SQLITE_OPEN_READWRITE, m_db);
+    if (rc != SQLITE_OK) {
+        ServerError error = ServerError::oracle(1157);
+        error.addLine(QStringLiteral("SQLite: %1: %2").arg(m_db ? utf8Message(m_db.get()) : QString::fromUtf8(sqlite3_errstr(rc)), path));
+        throw EngineFailure{error};
+    }
+    sqlite3_extended_result_codes(m_db.get(), 1);
+    sqlite3_busy_timeout(m_db.get(), 5000);
+    // Reading the schema tells a database from any other file.
+    exec("SELECT count(*) FROM sqlite_schema");
+    exec("PRAGMA foreign_keys = ON");
+    exec("PRAGMA case_sensitive_like = ON");
+    registerOracleFunctions(this);
+    authenticate(user, password);
+    m_context->user = user.trimmed().toUpper();
+    prepareSessionObjects();
+    takeSessionId();
+    // What the layers above keep on every connection (the suite's procedures, which
+    // answer /SESSIONID= with the number userenv gives); before the list of
+    // parameterless functions below, which includes theirs.
+    if (runConnectionOpenedHooks(m_db.get(), m_context->sessionId) != SQLITE_OK)
+        fail(sqlite3_errcode(m_db.get()), QString(), false, false);
 
-        sqlite3_stmt* raw = nullptr;
-        if (sqlite3_prepare_v2(m_db, "SELECT name FROM pragma_function_list WHERE narg = 0 AND builtin = 0",
-                               -1, &raw, nullptr) == SQLITE_OK) {
-            StatementPtr list(raw);
-            while (sqlite3_step(raw) == SQLITE_ROW)
-                m_parameterless.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0))).toUpper());
-        }
-    } catch (...) {
-        if (m_db)
-            sqlite3_close_v2(m_db);
-        m_db = nullptr;
-        throw;
+    StatementHandle list;
+    if (prepareStatement(m_db.get(), "SELECT name FROM pragma_function_list WHERE narg = 0 AND builtin = 0",
+                         -1, list) == SQLITE_OK) {
+        while (sqlite3_step(list.get()) == SQLITE_ROW)
+            m_parameterless.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0))).toUpper());
     }
 }
 
 SqliteConnection::~SqliteConnection()
 {
-    if (m_db) {
-        if (!sqlite3_get_autocommit(m_db))
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close_v2(m_db);
-    }
+    if (m_db && !sqlite3_get_autocommit(m_db.get()))
+        sqlite3_exec(m_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void SqliteConnection::exec(const char* sql)
 {
-    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    const int rc = sqlite3_exec(m_db.get(), sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        fail(sqlite3_extended_errcode(m_db), QString::fromUtf8(sql), false, false);
+        fail(sqlite3_extended_errcode(m_db.get()), QString::fromUtf8(sql), false, false);
 }
 
 void SqliteConnection::fail(int rc, const QString& sql, bool compile, bool dml, int offset)
 {
     const bool deleting = sql.trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive);
-    const QString message = utf8Message(m_db);
+    const QString message = utf8Message(m_db.get());
     if (offset < 0 && compile) {
         // Not every refusal carries a position: find the unknown name in the text.
         static const QRegularExpression unknownName(QStringLiteral("^no such (?:table|column|function): (?:\\w+\\.)?(\\w+)"));
@@ -169,8 +154,8 @@ void SqliteConnection::fail(int rc, const QString& sql, bool compile, bool dml, 
             offset = int(word.match(sql).capturedStart());
         }
     }
-    ServerError error = mapSqliteError(m_db, rc, message, offset, dml, deleting, compile);
-    if (!compile && !sqlite3_get_autocommit(m_db) && !m_taken.empty()) {
+    ServerError error = mapSqliteError(m_db.get(), rc, message, offset, dml, deleting, compile);
+    if (!compile && !sqlite3_get_autocommit(m_db.get()) && !m_taken.empty()) {
         try {
             drv_keepSequenceValues();
         } catch (const EngineFailure&) {
@@ -191,33 +176,35 @@ void SqliteConnection::authenticate(const QString& user, const QString& password
     // An unknown account reads a stand-in row that costs as much to check as the dearest
     // account of the file, so that a refusal takes as long whether or not the account
     // exists (one statement either way).
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(m_db,
-                           "SELECT SALT, HASH, ITERATIONS, 1 FROM ORA_ACCOUNTS WHERE USERNAME = ?1"
-                           " UNION ALL SELECT NULL, NULL, max(ITERATIONS), 0 FROM ORA_ACCOUNTS"
-                           " ORDER BY 4 DESC LIMIT 1",
-                           -1, &raw, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(raw);
+    StatementHandle statement;
+    if (prepareStatement(m_db.get(),
+                         "SELECT SALT, HASH, ITERATIONS, 1 FROM ORA_ACCOUNTS WHERE USERNAME = ?1"
+                         " UNION ALL SELECT NULL, NULL, max(ITERATIONS), 0 FROM ORA_ACCOUNTS"
+                         " ORDER BY 4 DESC LIMIT 1",
+                         -1, statement) != SQLITE_OK)
         refuse(QStringLiteral("this database holds no accounts"));
-    }
-    StatementPtr statement(raw);
     const QByteArray name = user.trimmed().toUpper().toUtf8();
-    sqlite3_bind_text(raw, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(raw);
+    sqlite3_bind_text(statement.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(statement.get());
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        fail(sqlite3_extended_errcode(m_db), QString(), false, false);
+        fail(sqlite3_extended_errcode(m_db.get()), QString(), false, false);
     if (rc != SQLITE_ROW || password.isEmpty())
         refuse(QString());
-    const bool known = sqlite3_column_int(raw, 3) != 0;
-    const int iterations = sqlite3_column_type(raw, 2) == SQLITE_NULL ? kDefaultPasswordIterations
-                                                                       : sqlite3_column_int(raw, 2);
+    const bool known = sqlite3_column_int(statement.get(), 3) != 0;
+    const int iterations = sqlite3_column_type(statement.get(), 2) == SQLITE_NULL
+                               ? kDefaultPasswordIterations
+                               : sqlite3_column_int(statement.get(), 2);
     if (!known) {
         static const QByteArray standInSalt = newSalt();
         (void)passwordHash(password, standInSalt, iterations);
         refuse(QString());
     }
-    const QByteArray salt(static_cast<const char*>(sqlite3_column_blob(raw, 0)), sqlite3_column_bytes(raw, 0));
-    const QByteArray hash(static_cast<const char*>(sqlite3_column_blob(raw, 1)), sqlite3_column_bytes(raw, 1));
+    auto blob = [&](int column) {
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(statement.get(), column)),
+                          sqlite3_column_bytes(statement.get(), column));
+    };
+    const QByteArray salt = blob(0);
+    const QByteArray hash = blob(1);
     if (iterations < 1 || !sameHash(passwordHash(password, salt, iterations), hash))
         refuse(QString());
 }
@@ -259,7 +246,7 @@ void SqliteConnection::takeSessionId()
 
 qint64 SqliteConnection::nextValue(const QString& sequence)
 {
-    sqlite3_stmt* raw = nullptr;
+    StatementHandle statement;
     const char* sql = "UPDATE ORA_SEQUENCES SET LAST_VALUE = LAST_VALUE + INCREMENT_BY WHERE NAME = ?1 "
                       "RETURNING LAST_VALUE";
     auto missing = [&] {
@@ -267,23 +254,20 @@ qint64 SqliteConnection::nextValue(const QString& sequence)
         error.addLine(QStringLiteral("SQLite: no sequence %1").arg(sequence));
         throw EngineFailure{error};
     };
-    if (sqlite3_prepare_v2(m_db, sql, -1, &raw, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(raw);
+    if (prepareStatement(m_db.get(), sql, -1, statement) != SQLITE_OK)
         missing();
-    }
-    StatementPtr statement(raw);
     const QByteArray name = sequence.toUpper().toUtf8();
-    sqlite3_bind_text(raw, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    int rc = sqlite3_step(raw);
+    sqlite3_bind_text(statement.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    int rc = sqlite3_step(statement.get());
     if (rc == SQLITE_DONE)
         missing();
     if (rc != SQLITE_ROW)
-        fail(sqlite3_extended_errcode(m_db), QString::fromLatin1(sql), false, true);
-    const qint64 value = sqlite3_column_int64(raw, 0);
-    rc = sqlite3_step(raw);
+        fail(sqlite3_extended_errcode(m_db.get()), QString::fromLatin1(sql), false, true);
+    const qint64 value = sqlite3_column_int64(statement.get(), 0);
+    rc = sqlite3_step(statement.get());
     if (rc != SQLITE_DONE)
-        fail(sqlite3_extended_errcode(m_db), QString::fromLatin1(sql), false, true);
-    if (!sqlite3_get_autocommit(m_db))
+        fail(sqlite3_extended_errcode(m_db.get()), QString::fromLatin1(sql), false, true);
+    if (!sqlite3_get_autocommit(m_db.get()))
         m_taken[sequence.toUpper()] = value;
     m_context->currentValues[sequence.toUpper()] = value;
     return value;
@@ -292,17 +276,15 @@ qint64 SqliteConnection::nextValue(const QString& sequence)
 EngineResult SqliteConnection::drv_execute(const QString& sql, const BindValues& binds, bool dml)
 {
     const QByteArray utf8 = sql.toUtf8();
-    sqlite3_stmt* raw = nullptr;
+    StatementHandle statement;
     const char* tail = nullptr;
-    int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &raw, &tail);
+    int rc = prepareStatement(m_db.get(), utf8.constData(), int(utf8.size()), statement, &tail);
     if (rc != SQLITE_OK) {
-        const int offset = charOffset(utf8, sqlite3_error_offset(m_db));
-        sqlite3_finalize(raw);
-        fail(sqlite3_extended_errcode(m_db), sql, true, dml, offset);
+        const int offset = charOffset(utf8, sqlite3_error_offset(m_db.get()));
+        fail(sqlite3_extended_errcode(m_db.get()), sql, true, dml, offset);
     }
-    if (!raw)
+    if (!statement)
         throw EngineFailure{ServerError::oracle(900), true};
-    StatementPtr statement(raw);
     // One statement per call: whatever follows is refused, never run.
     const int tailOffset = int(tail - utf8.constData());
     if (!QString::fromUtf8(utf8.mid(tailOffset)).trimmed().isEmpty()) {
@@ -312,9 +294,9 @@ EngineResult SqliteConnection::drv_execute(const QString& sql, const BindValues&
         throw EngineFailure{error, true};
     }
 
-    const int parameters = sqlite3_bind_parameter_count(raw);
+    const int parameters = sqlite3_bind_parameter_count(statement.get());
     for (int i = 1; i <= parameters; ++i) {
-        const char* rawName = sqlite3_bind_parameter_name(raw, i);
+        const char* rawName = sqlite3_bind_parameter_name(statement.get(), i);
         const QString name = rawName ? QString::fromUtf8(rawName + 1).toUpper() : QString();
         auto found = std::find_if(binds.begin(), binds.end(), [&](const auto& bind) { return bind.first == name; });
         if (found == binds.end()) {
@@ -322,34 +304,34 @@ EngineResult SqliteConnection::drv_execute(const QString& sql, const BindValues&
             error.position = std::max(0, int(sql.indexOf(QLatin1Char(':') + name, 0, Qt::CaseInsensitive)));
             throw EngineFailure{error, true};
         }
-        if (bindValue(raw, i, found->second) != SQLITE_OK)
-            fail(sqlite3_extended_errcode(m_db), sql, true, dml);
+        if (bindValue(statement.get(), i, found->second) != SQLITE_OK)
+            fail(sqlite3_extended_errcode(m_db.get()), sql, true, dml);
     }
 
     EngineResult result;
-    const int columns = sqlite3_column_count(raw);
+    const int columns = sqlite3_column_count(statement.get());
     result.columns.reserve(columns);
     for (int c = 0; c < columns; ++c) {
         EngineColumn column;
-        column.name = QString::fromUtf8(sqlite3_column_name(raw, c));
-        if (const char* table = sqlite3_column_table_name(raw, c))
+        column.name = QString::fromUtf8(sqlite3_column_name(statement.get(), c));
+        if (const char* table = sqlite3_column_table_name(statement.get(), c))
             column.originTable = QString::fromUtf8(table);
-        if (const char* origin = sqlite3_column_origin_name(raw, c))
+        if (const char* origin = sqlite3_column_origin_name(statement.get(), c))
             column.originColumn = QString::fromUtf8(origin);
-        if (const char* declared = sqlite3_column_decltype(raw, c))
+        if (const char* declared = sqlite3_column_decltype(statement.get(), c))
             column.declaredType = QString::fromUtf8(declared).toUpper();
         result.columns.push_back(column);
     }
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
         std::vector<QVariant> row;
         row.reserve(columns);
         for (int c = 0; c < columns; ++c)
-            row.push_back(readValue(raw, c, result.columns[c].declaredType));
+            row.push_back(readValue(statement.get(), c, result.columns[c].declaredType));
         result.rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE)
-        fail(sqlite3_extended_errcode(m_db), sql, false, dml);
-    result.changes = dml ? sqlite3_changes64(m_db) : 0;
+        fail(sqlite3_extended_errcode(m_db.get()), sql, false, dml);
+    result.changes = dml ? sqlite3_changes64(m_db.get()) : 0;
     return result;
 }
 
@@ -362,14 +344,14 @@ void SqliteConnection::drv_begin()
     try {
         exec("SAVEPOINT ORA_TXN");
     } catch (...) {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
 }
 
 void SqliteConnection::drv_commit()
 {
-    if (sqlite3_get_autocommit(m_db))
+    if (sqlite3_get_autocommit(m_db.get()))
         return;
     exec("COMMIT");
     m_taken.clear();
@@ -377,7 +359,7 @@ void SqliteConnection::drv_commit()
 
 void SqliteConnection::drv_rollback()
 {
-    if (sqlite3_get_autocommit(m_db)) {
+    if (sqlite3_get_autocommit(m_db.get())) {
         m_taken.clear();
         return;
     }
@@ -387,7 +369,7 @@ void SqliteConnection::drv_rollback()
         restoreNlsParameters();
         exec("COMMIT");
     } catch (...) {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
         m_taken.clear();
         restoreNlsParameters();
         throw;
@@ -415,26 +397,23 @@ void SqliteConnection::drv_releaseSavepoint(const QString& name)
 
 bool SqliteConnection::drv_inTransaction() const
 {
-    return !sqlite3_get_autocommit(m_db);
+    return !sqlite3_get_autocommit(m_db.get());
 }
 
 void SqliteConnection::drv_keepSequenceValues()
 {
     for (const auto& [sequence, value] : m_taken) {
-        sqlite3_stmt* raw = nullptr;
-        if (sqlite3_prepare_v2(m_db,
-                               "UPDATE ORA_SEQUENCES SET LAST_VALUE = ?2 WHERE NAME = ?1 AND "
-                               "((INCREMENT_BY > 0 AND LAST_VALUE < ?2) OR (INCREMENT_BY < 0 AND LAST_VALUE > ?2))",
-                               -1, &raw, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(raw);
-            fail(sqlite3_extended_errcode(m_db), QString(), false, true);
-        }
-        StatementPtr statement(raw);
+        StatementHandle statement;
+        if (prepareStatement(m_db.get(),
+                             "UPDATE ORA_SEQUENCES SET LAST_VALUE = ?2 WHERE NAME = ?1 AND "
+                             "((INCREMENT_BY > 0 AND LAST_VALUE < ?2) OR (INCREMENT_BY < 0 AND LAST_VALUE > ?2))",
+                             -1, statement) != SQLITE_OK)
+            fail(sqlite3_extended_errcode(m_db.get()), QString(), false, true);
         const QByteArray name = sequence.toUtf8();
-        sqlite3_bind_text(raw, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(raw, 2, value);
-        if (sqlite3_step(raw) != SQLITE_DONE)
-            fail(sqlite3_extended_errcode(m_db), QString(), false, true);
+        sqlite3_bind_text(statement.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(statement.get(), 2, value);
+        if (sqlite3_step(statement.get()) != SQLITE_DONE)
+            fail(sqlite3_extended_errcode(m_db.get()), QString(), false, true);
     }
 }
 
@@ -451,17 +430,14 @@ void SqliteConnection::drv_setNlsParameter(const QString& name, const QString& v
 
 void SqliteConnection::writeNlsParameter(const QString& name, const QString& value)
 {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(m_db, "INSERT OR REPLACE INTO temp.\"v$nls_parameters\" VALUES (?1, ?2)", -1, &raw,
-                           nullptr) != SQLITE_OK) {
-        sqlite3_finalize(raw);
+    StatementHandle statement;
+    if (prepareStatement(m_db.get(), "INSERT OR REPLACE INTO temp.\"v$nls_parameters\" VALUES (?1, ?2)", -1,
+                         statement) != SQLITE_OK)
         return;
-    }
-    StatementPtr statement(raw);
     const QByteArray n = name.toUtf8(), v = value.toUtf8();
-    sqlite3_bind_text(raw, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(raw, 2, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-    sqlite3_step(raw);
+    sqlite3_bind_text(statement.get(), 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(statement.get(), 2, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+    sqlite3_step(statement.get());
 }
 
 void SqliteConnection::restoreNlsParameters()
@@ -482,7 +458,7 @@ QString SqliteConnection::drv_identityCondition() const
 
 QVariant SqliteConnection::drv_lastInsertIdentity() const
 {
-    return QVariant(qint64(sqlite3_last_insert_rowid(m_db)));
+    return QVariant(qint64(sqlite3_last_insert_rowid(m_db.get())));
 }
 
 QString SqliteConnection::drv_quoteName(const QString& name) const

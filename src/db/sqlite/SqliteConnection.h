@@ -4,6 +4,7 @@
 // and the conventions for the schema's SQL).
 
 #include "db/EngineConnection.h"
+#include "db/sqlite/SqliteHandles.h"
 
 #include <QSet>
 #include <QString>
@@ -24,7 +25,7 @@ public:
                      SessionContext* context);
     ~SqliteConnection() override;
 
-    sqlite3* handle() const { return m_db; }
+    sqlite3* handle() const { return m_db.get(); }
     SessionContext* context() const { return m_context; }
 
     // Used by the registered functions.
@@ -56,7 +57,7 @@ private:
     void writeNlsParameter(const QString& name, const QString& value);
     void restoreNlsParameters();
 
-    sqlite3* m_db = nullptr;
+    ConnectionHandle m_db;
     SessionContext* m_context;
     QString m_path;
     QSet<QString> m_parameterless;

@@ -33,11 +33,10 @@ QString uniqueConstraintName(sqlite3* db, const QString& message, int rc)
     columns.sort();
 
     auto query = [&](const QString& sql, auto onRow) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK)
-            while (sqlite3_step(statement) == SQLITE_ROW)
-                onRow(statement);
-        sqlite3_finalize(statement);
+        StatementHandle statement;
+        if (prepareStatement(db, sql.toUtf8().constData(), -1, statement) == SQLITE_OK)
+            while (sqlite3_step(statement.get()) == SQLITE_ROW)
+                onRow(statement.get());
     };
     auto text = [](sqlite3_stmt* s, int c) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c))); };
     const QString quotedTable = QString(table).replace(QLatin1Char('\''), QStringLiteral("''"));
