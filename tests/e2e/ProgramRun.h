@@ -91,10 +91,8 @@ public:
     QString serverTemplate()
     {
         if (m_serverTemplate.isEmpty()) {
-            const QString server = TestServer::connection();
-            const QString name = QStringLiteral("kalmor_e2e_%1_tpl").arg(QCoreApplication::applicationPid());
-            db::postgres::PostgresAdmin(server).dropDatabase(name);
-            admin::createDemoDatabase(setup(db::postgres::PostgresAdmin::addressOf(server, name, true), kServerAccount));
+            const QString name = TestServer::newDatabaseName(QStringLiteral("e2e"));
+            admin::createDemoDatabase(setup(TestServer::superuserAddress(name), kServerAccount));
             m_serverTemplate = name;
         }
         return m_serverTemplate;
@@ -103,7 +101,7 @@ public:
     ~DemoTemplate()
     {
         if (!m_serverTemplate.isEmpty())
-            db::postgres::PostgresAdmin(TestServer::connection()).dropDatabase(m_serverTemplate);
+            TestServer::dropDatabase(m_serverTemplate);
     }
 
 private:
@@ -139,14 +137,11 @@ public:
     explicit ProgramRun(const QString& engine = QStringLiteral("sqlite"))
     {
         if (engine == QLatin1String("postgresql")) {
-            static int runs = 0;
-            const QString server = TestServer::connection();
             const QString tpl = DemoTemplate::instance().serverTemplate();
-            m_serverDatabase = QStringLiteral("kalmor_e2e_%1_%2").arg(QCoreApplication::applicationPid()).arg(++runs);
-            db::postgres::PostgresAdmin admin(server);
-            admin.dropDatabase(m_serverDatabase);
-            admin.value(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_serverDatabase, tpl));
-            m_address = db::postgres::PostgresAdmin::addressOf(server, m_serverDatabase);
+            m_serverDatabase = TestServer::newDatabaseName(QStringLiteral("e2e"));
+            db::postgres::PostgresAdmin(TestServer::connection())
+                .value(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_serverDatabase, tpl));
+            m_address = TestServer::address(m_serverDatabase);
             m_account = kServerAccount;
         } else {
             const QString path = m_places.path(QStringLiteral("demo.sqlite"));
@@ -191,7 +186,7 @@ public:
         Clock::setFixedNow(QDateTime());
         m_check.reset();
         if (!m_serverDatabase.isEmpty())
-            db::postgres::PostgresAdmin(TestServer::connection()).dropDatabase(m_serverDatabase);
+            TestServer::dropDatabase(m_serverDatabase);
     }
 
     // The database account the program logs on with.
@@ -210,9 +205,7 @@ public:
     void engineScript(const QString& sqlite, const QString& postgres)
     {
         if (onServer())
-            db::postgres::PostgresAdmin(db::postgres::PostgresAdmin::withDatabase(
-                                            TestServer::connection(), m_serverDatabase))
-                .runScript(postgres);
+            db::postgres::PostgresAdmin(TestServer::superuserConnection(m_serverDatabase)).runScript(postgres);
         else
             m_check->runEngineScript(sqlite);
     }
