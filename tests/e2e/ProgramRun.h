@@ -6,13 +6,15 @@
 // criterion and pick-list windows.
 //
 // The demo database is built once per test program and engine and copied fresh for every
-// run: a file copy on SQLite; on PostgreSQL (the server named by KALMOR_TEST_PG) a new
-// database made from the template database. The program reaches it through the alias
+// run: a file copy on SQLite; on PostgreSQL (the test server, see TestServer) a new
+// database made from the template database. The engine is the test's row (TestDatabase's
+// engine rows). The program reaches it through the alias
 // "E2E" of the aliases file; the test reads and changes it through a connection of its own.
 
 #include "ModalSteps.h"
 #include "NamedControl.h"
 #include "ScriptedUserInterface.h"
+#include "TestDatabase.h"
 #include "TestPlaces.h"
 #include "TestServer.h"
 
@@ -134,9 +136,9 @@ private:
 
 class ProgramRun {
 public:
-    explicit ProgramRun(const QString& engine = QStringLiteral("sqlite"))
+    explicit ProgramRun(Engine engine = Engine::Sqlite)
     {
-        if (engine == QLatin1String("postgresql")) {
+        if (engine == Engine::Postgres) {
             const QString tpl = DemoTemplate::instance().serverTemplate();
             m_serverDatabase = TestServer::newDatabaseName(QStringLiteral("e2e"));
             db::postgres::PostgresAdmin(TestServer::connection())
