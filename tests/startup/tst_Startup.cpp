@@ -1,5 +1,5 @@
 // Start-up from the command line to an open session and a registered suite user, on the
-// demo database, with the person at the screen scripted.
+// demo database of each engine, with the person at the screen scripted.
 
 #include "StartupFixture.h"
 
@@ -23,6 +23,8 @@ using namespace kalmor::test;
 
 namespace {
 
+// Command lines and expected texts name the SQLite row's account and database; the
+// fixture puts the current engine's in their place (StartupFixture::onEngine).
 const QString kGuardOk = QStringLiteral("/SEG=SSSSS07");
 const QString kDemoAccount = QStringLiteral("/U=KALMOR/Segredo1@demo");
 const QString kDemoUser = QStringLiteral("/I=DEMO/Usuario1@0");
