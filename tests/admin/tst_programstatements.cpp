@@ -65,12 +65,10 @@ void TestProgramStatements::init()
         if (engine == QLatin1String("postgres")) {
             // Roles belong to the whole server: a name of its own, so that no other test's
             // password for it changes meanwhile.
-            const QString server = test::TestServer::connection();
-            m_serverDatabase = QStringLiteral("kalmor_statements_%1").arg(QCoreApplication::applicationPid());
-            db::postgres::PostgresAdmin(server).dropDatabase(m_serverDatabase);
+            m_serverDatabase = test::TestServer::newDatabaseName(QStringLiteral("statements"));
             setup.account = QStringLiteral("KALMOR_STATEMENTS");
-            setup.path = db::postgres::PostgresAdmin::addressOf(server, m_serverDatabase, true);
-            address = db::postgres::PostgresAdmin::addressOf(server, m_serverDatabase);
+            setup.path = test::TestServer::superuserAddress(m_serverDatabase);
+            address = test::TestServer::address(m_serverDatabase);
         } else {
             setup.path = m_dir.filePath(QStringLiteral("demo.sqlite"));
             address = QStringLiteral("sqlite:") + setup.path;
@@ -85,7 +83,7 @@ void TestProgramStatements::cleanupTestCase()
 {
     m_databases.clear();
     if (!m_serverDatabase.isEmpty())
-        db::postgres::PostgresAdmin(test::TestServer::connection()).dropDatabase(m_serverDatabase);
+        test::TestServer::dropDatabase(m_serverDatabase);
 }
 
 void TestProgramStatements::statements_data()

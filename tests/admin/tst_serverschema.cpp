@@ -3,6 +3,8 @@
 // passwords, the guard of the lockout columns, and demo data equal to the SQLite file's.
 // Needs $KALMOR_TEST_PG (a connection string of a role that creates databases and roles).
 
+#include "TestServer.h"
+
 #include "admin/DemoDatabase.h"
 #include "admin/SchemaInstaller.h"
 #include "admin/SuiteUsers.h"
@@ -26,7 +28,9 @@ namespace {
 const QString kAccount = QStringLiteral("KALMOR_SCHEMA");
 const QString kPassword = QStringLiteral("segredo");
 
-QString server() { return qEnvironmentVariable("KALMOR_TEST_PG"); }
+using test::TestServer;
+
+QString server() { return TestServer::connection(); }
 
 // The first line of the error of running sql (empty when it succeeds).
 QString errorOf(db::Database& database, const QString& sql)
@@ -70,32 +74,30 @@ private slots:
     void initTestCase()
     {
         suite::installSuiteProcedures();
-        if (server().isEmpty())
-            QSKIP("KALMOR_TEST_PG names no PostgreSQL server");
-        m_name = QStringLiteral("kalmor_schema_%1").arg(QCoreApplication::applicationPid());
-        db::postgres::PostgresAdmin(server()).dropDatabase(m_name);
+        if (!TestServer::configured())
+            QSKIP(qPrintable(TestServer::notConfigured()));
+        m_name = TestServer::newDatabaseName(QStringLiteral("schema"));
         // The database's own collation is linguistic, as on many servers (an ICU collation
         // needs no locale installed); the schema is installed into it as it is.
         db::postgres::PostgresAdmin(server()).value(
             QStringLiteral("CREATE DATABASE %1 LOCALE_PROVIDER icu ICU_LOCALE 'en-US' TEMPLATE template0 ENCODING 'UTF8'")
                 .arg(m_name));
         admin::DemoSetup setup;
-        setup.path = db::postgres::PostgresAdmin::addressOf(server(), m_name, true);
+        setup.path = TestServer::superuserAddress(m_name);
         setup.size = {30, 50};
         setup.account = kAccount;
         setup.accountPassword = kPassword;
         setup.userPassword = QStringLiteral("demo123");
         admin::createDemoDatabase(setup);
-        m_address = db::postgres::PostgresAdmin::addressOf(server(), m_name);
+        m_address = TestServer::address(m_name);
     }
 
     void cleanupTestCase()
     {
         if (m_name.isEmpty())
             return;
-        db::postgres::PostgresAdmin admin(server());
-        admin.dropDatabase(m_name);
-        admin.runScript(QStringLiteral("DROP ROLE IF EXISTS kalmor_scram_%1").arg(QCoreApplication::applicationPid()));
+        TestServer::dropDatabase(m_name);
+        db::postgres::PostgresAdmin(server()).runScript(QStringLiteral("DROP ROLE IF EXISTS kalmor_scram_%1").arg(QCoreApplication::applicationPid()));
     }
 
     void demoDataEqualsTheFileDatabase()
@@ -110,7 +112,7 @@ private slots:
         setup.userPassword = QStringLiteral("demo123");
         admin::createDemoDatabase(setup);
         const admin::SeedCounts file = admin::countRows(setup.path);
-        const admin::SeedCounts onServer = admin::countRows(db::postgres::PostgresAdmin::addressOf(server(), m_name, true));
+        const admin::SeedCounts onServer = admin::countRows(TestServer::superuserAddress(m_name));
         QCOMPARE(onServer.links, file.links);
         QCOMPARE(onServer.generated, file.generated);
         QCOMPARE(onServer.grants, file.grants);
@@ -266,7 +268,7 @@ private slots:
         // its log (and shows in pg_stat_activity): it must get the SCRAM verifier only.
         const QString role = QStringLiteral("KALMOR_SCRAM_%1").arg(QCoreApplication::applicationPid());
         const QString secret = QStringLiteral("Visivel-No-Log-4711");
-        const QString logged = db::postgres::PostgresAdmin::addressOf(server(), m_name, true)
+        const QString logged = TestServer::superuserAddress(m_name)
             + QStringLiteral("&options=-c%20log_statement%3Dall");
         admin::addServerAccount(logged, role, secret);
         admin::addServerAccount(logged, role, secret);   // the role exists: ALTER ROLE
@@ -276,7 +278,7 @@ private slots:
         db::Session session;
         QVERIFY(session.OpenDatabase(m_address, role + u'/' + secret, 3));
 
-        const QString cluster = qEnvironmentVariable("KALMOR_TEST_PG_CLUSTER");
+        const QString cluster = TestServer::clusterFolder();
         if (cluster.isEmpty())
             QSKIP("the server's log is not at hand (KALMOR_TEST_PG_CLUSTER is not set)");
         QFile log(cluster + QStringLiteral("/server.log"));

@@ -6,13 +6,15 @@
 // criterion and pick-list windows.
 //
 // The demo database is built once per test program and engine and copied fresh for every
-// run: a file copy on SQLite; on PostgreSQL (the server named by KALMOR_TEST_PG) a new
-// database made from the template database. The program reaches it through the alias
+// run: a file copy on SQLite; on PostgreSQL (the test server, see TestServer) a new
+// database made from the template database. The engine is the test's row (TestDatabase's
+// engine rows). The program reaches it through the alias
 // "E2E" of the aliases file; the test reads and changes it through a connection of its own.
 
 #include "ModalSteps.h"
 #include "NamedControl.h"
 #include "ScriptedUserInterface.h"
+#include "TestDatabase.h"
 #include "TestPlaces.h"
 #include "TestServer.h"
 
@@ -91,10 +93,8 @@ public:
     QString serverTemplate()
     {
         if (m_serverTemplate.isEmpty()) {
-            const QString server = TestServer::connection();
-            const QString name = QStringLiteral("kalmor_e2e_%1_tpl").arg(QCoreApplication::applicationPid());
-            db::postgres::PostgresAdmin(server).dropDatabase(name);
-            admin::createDemoDatabase(setup(db::postgres::PostgresAdmin::addressOf(server, name, true), kServerAccount));
+            const QString name = TestServer::newDatabaseName(QStringLiteral("e2e"));
+            admin::createDemoDatabase(setup(TestServer::superuserAddress(name), kServerAccount));
             m_serverTemplate = name;
         }
         return m_serverTemplate;
@@ -103,7 +103,7 @@ public:
     ~DemoTemplate()
     {
         if (!m_serverTemplate.isEmpty())
-            db::postgres::PostgresAdmin(TestServer::connection()).dropDatabase(m_serverTemplate);
+            TestServer::dropDatabase(m_serverTemplate);
     }
 
 private:
@@ -136,17 +136,14 @@ private:
 
 class ProgramRun {
 public:
-    explicit ProgramRun(const QString& engine = QStringLiteral("sqlite"))
+    explicit ProgramRun(Engine engine = Engine::Sqlite)
     {
-        if (engine == QLatin1String("postgresql")) {
-            static int runs = 0;
-            const QString server = TestServer::connection();
+        if (engine == Engine::Postgres) {
             const QString tpl = DemoTemplate::instance().serverTemplate();
-            m_serverDatabase = QStringLiteral("kalmor_e2e_%1_%2").arg(QCoreApplication::applicationPid()).arg(++runs);
-            db::postgres::PostgresAdmin admin(server);
-            admin.dropDatabase(m_serverDatabase);
-            admin.value(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_serverDatabase, tpl));
-            m_address = db::postgres::PostgresAdmin::addressOf(server, m_serverDatabase);
+            m_serverDatabase = TestServer::newDatabaseName(QStringLiteral("e2e"));
+            db::postgres::PostgresAdmin(TestServer::connection())
+                .value(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_serverDatabase, tpl));
+            m_address = TestServer::address(m_serverDatabase);
             m_account = kServerAccount;
         } else {
             const QString path = m_places.path(QStringLiteral("demo.sqlite"));
@@ -191,7 +188,7 @@ public:
         Clock::setFixedNow(QDateTime());
         m_check.reset();
         if (!m_serverDatabase.isEmpty())
-            db::postgres::PostgresAdmin(TestServer::connection()).dropDatabase(m_serverDatabase);
+            TestServer::dropDatabase(m_serverDatabase);
     }
 
     // The database account the program logs on with.
@@ -210,9 +207,7 @@ public:
     void engineScript(const QString& sqlite, const QString& postgres)
     {
         if (onServer())
-            db::postgres::PostgresAdmin(db::postgres::PostgresAdmin::withDatabase(
-                                            TestServer::connection(), m_serverDatabase))
-                .runScript(postgres);
+            db::postgres::PostgresAdmin(TestServer::superuserConnection(m_serverDatabase)).runScript(postgres);
         else
             m_check->runEngineScript(sqlite);
     }

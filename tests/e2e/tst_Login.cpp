@@ -167,17 +167,13 @@ private:
 
 void tst_Login::initTestCase_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::newRow("sqlite") << QStringLiteral("sqlite");
-    QTest::newRow("postgresql") << QStringLiteral("postgresql");
+    addEngineRows();
 }
 
 void tst_Login::init()
 {
-    QFETCH_GLOBAL(QString, engine);
-    if (engine == QLatin1String("postgresql") && qEnvironmentVariableIsEmpty("KALMOR_TEST_PG"))
-        QSKIP("KALMOR_TEST_PG (a libpq connection string) is not set");
-    run = std::make_unique<ProgramRun>(engine);
+    KALMOR_SKIP_UNAVAILABLE_ENGINE();
+    run = std::make_unique<ProgramRun>(engineOfRow());
     // A workstation outside any network domain: no directory unless a test names one.
     ComputerIdentity::setFixedAnswers(QStringLiteral("ESTACAO01"), QStringLiteral("estacao01"), QString());
     // The demo's notice runs for years; the day's own rows are made by the tests.

@@ -50,9 +50,7 @@ class tst_MenuWindows : public QObject {
 private slots:
     void initTestCase_data()
     {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << QStringLiteral("sqlite");
-        QTest::newRow("postgresql") << QStringLiteral("postgresql");
+        addEngineRows();
     }
     void cleanupTestCase() { DemoTemplate::release(); }
     void init();
@@ -79,11 +77,9 @@ private:
 
 void tst_MenuWindows::init()
 {
-    QFETCH_GLOBAL(QString, engine);
-    if (engine == QLatin1String("postgresql") && qEnvironmentVariableIsEmpty("KALMOR_TEST_PG"))
-        QSKIP("KALMOR_TEST_PG (a libpq connection string) is not set");
+    KALMOR_SKIP_UNAVAILABLE_ENGINE();
     lgResetHints();
-    run = std::make_unique<ProgramRun>(engine);
+    run = std::make_unique<ProgramRun>(engineOfRow());
 }
 
 void tst_MenuWindows::cleanup()

@@ -117,9 +117,7 @@ private:
 
 void tst_ObligationsWindow::initTestCase_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::newRow("sqlite") << QStringLiteral("sqlite");
-    QTest::newRow("postgresql") << QStringLiteral("postgresql");
+    addEngineRows();
 }
 
 void tst_ObligationsWindow::initTestCase()
@@ -150,10 +148,8 @@ void tst_ObligationsWindow::initTestCase()
 
 void tst_ObligationsWindow::init()
 {
-    QFETCH_GLOBAL(QString, engine);
-    if (engine == QLatin1String("postgresql") && qEnvironmentVariableIsEmpty("KALMOR_TEST_PG"))
-        QSKIP("KALMOR_TEST_PG (a libpq connection string) is not set");
-    run = std::make_unique<ProgramRun>(engine);
+    KALMOR_SKIP_UNAVAILABLE_ENGINE();
+    run = std::make_unique<ProgramRun>(engineOfRow());
 }
 
 void tst_ObligationsWindow::cleanup()

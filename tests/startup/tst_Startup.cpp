@@ -1,5 +1,5 @@
 // Start-up from the command line to an open session and a registered suite user, on the
-// demo database, with the person at the screen scripted.
+// demo database of each engine, with the person at the screen scripted.
 
 #include "StartupFixture.h"
 
@@ -9,6 +9,7 @@
 #include "platform/Config.h"
 #include "dialogs/frmldLogon.h"
 #include "util/UserInterface.h"
+#include "util/VbError.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -22,6 +23,8 @@ using namespace kalmor::test;
 
 namespace {
 
+// Command lines and expected texts name the SQLite row's account and database; the
+// fixture puts the current engine's in their place (StartupFixture::onEngine).
 const QString kGuardOk = QStringLiteral("/SEG=SSSSS07");
 const QString kDemoAccount = QStringLiteral("/U=KALMOR/Segredo1@demo");
 const QString kDemoUser = QStringLiteral("/I=DEMO/Usuario1@0");
@@ -61,6 +64,7 @@ class tst_Startup : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase_data();
     void initTestCase();
     void init();
     void cleanup();
@@ -96,16 +100,26 @@ private:
     std::unique_ptr<ScriptedUserInterface::Installation> ui;
 };
 
+void tst_Startup::initTestCase_data() { addEngineRows(); }
+
 void tst_Startup::initTestCase() { f = std::make_unique<StartupFixture>(); }
 
 void tst_Startup::init()
 {
+    KALMOR_SKIP_UNAVAILABLE_ENGINE();
+    try {
+        f->useEngine(engineOfRow());
+    } catch (const VbError& e) {
+        QFAIL(qPrintable(e.description()));
+    }
     f->freshRun();
     ui = std::make_unique<ScriptedUserInterface::Installation>();
 }
 
 void tst_Startup::cleanup()
 {
+    if (!ui)
+        return; // the row was skipped before it began
     const QList<ShownThing> unexpected = (*ui)->unexpected();
     ui.reset();
     CloseSession();
@@ -266,6 +280,11 @@ void tst_Startup::startUpEnds()
     QFETCH(QString, logonWindow);
     QFETCH(QStringList, shown);
     QFETCH(bool, logWritten);
+    if (onPostgres() && QByteArray(QTest::currentDataTag()).endsWith("database missing"))
+        QSKIP("postgres: the case is a SQLite file that does not exist");
+    logonWindow = f->onEngine(logonWindow);
+    for (QString& text : shown)
+        text = f->onEngine(text);
 
     QList<std::pair<QString, QString>> entries;
     for (const QString& entry : dataSources)
@@ -325,9 +344,9 @@ void tst_Startup::accountAndUserFromCommandLine()
     QVERIFY((*ui)->shown().isEmpty());
 
     const SessionState& s = session();
-    QCOMPARE(s.DbUsername, QStringLiteral("KALMOR"));
-    QCOMPARE(s.DbName, QStringLiteral("demo"));
-    QCOMPARE(s.DbConnect, QStringLiteral("KALMOR/Segredo1"));
+    QCOMPARE(s.DbUsername, f->account());
+    QCOMPARE(s.DbName, f->alias());
+    QCOMPARE(s.DbConnect, f->account() + QStringLiteral("/Segredo1"));
     QVERIFY(!s.SharedAccountLogin);
     QCOMPARE(s.SessionUser.Code, QStringLiteral("DEMO"));
     QVERIFY(ConnectedByProcedure());
@@ -335,19 +354,16 @@ void tst_Startup::accountAndUserFromCommandLine()
     QCOMPARE(OraDatabase()->nlsDateFormat(), QStringLiteral("DD-MM-YYYY"));
     QCOMPARE(HourglassDepth(), 0);
     QCOMPARE(s.SessionUser.SessionId, QString::number(OraDatabase()->sessionId()));
-    admin::SqliteFile file(f->demoPath);
-    admin::SqliteStatement row = file.prepare(QStringLiteral(
-        "SELECT SESSIONID, USU_CODIGO, SIS_CODIGO, MNU_CODIGO, IDENTIFICADOR FROM TVK_CONEXAO WHERE CONEXAOID = ?"));
-    row.bind(1, s.SessionUser.ConnectionId.toLongLong());
-    const bool registered = row.next();
+    const QStringList row = f->registration(s.SessionUser.ConnectionId.toLongLong());
+    const bool registered = !row.isEmpty();
     QVERIFY(registered);
     if (registered) {
         QCOMPARE(f->connections(), before + 1);
-        QCOMPARE(row.value(0).toString(), QString::number(OraDatabase()->sessionId()));
-        QCOMPARE(row.value(1).toString(), QStringLiteral("DEMO"));
-        QCOMPARE(row.value(2).toString(), QStringLiteral("TARVIS"));
-        QCOMPARE(row.value(3).toString(), QStringLiteral("OBR01"));
-        QCOMPARE(row.value(4).toString(), QStringLiteral("42"));
+        QCOMPARE(row.value(0), QString::number(OraDatabase()->sessionId()));
+        QCOMPARE(row.value(1), QStringLiteral("DEMO"));
+        QCOMPARE(row.value(2), QStringLiteral("TARVIS"));
+        QCOMPARE(row.value(3), QStringLiteral("OBR01"));
+        QCOMPARE(row.value(4), QStringLiteral("42"));
     }
 
     CloseSession();
@@ -359,11 +375,11 @@ void tst_Startup::scrambledCommandLine()
 {
     // Guards against a scrambled command line whose plain parameters after it spoil the
     // account values.
-    const QString scrambled = ScrambleCarryingSeed(kDemoAccount + QLatin1Char(' ') + kDemoUser, 17);
+    const QString scrambled = ScrambleCarryingSeed(f->onEngine(kDemoAccount) + QLatin1Char(' ') + kDemoUser, 17);
     QVERIFY(!scrambled.contains(QLatin1Char(' ')));
     QVERIFY(f->startUp(QStringLiteral("E") + scrambled + QLatin1Char(' ') + kGuardOk));
     QVERIFY((*ui)->shown().isEmpty());
-    QCOMPARE(session().DbUsername, QStringLiteral("KALMOR"));
+    QCOMPARE(session().DbUsername, f->account());
     QCOMPARE(session().SessionUser.Code, QStringLiteral("DEMO"));
     QVERIFY(!session().SessionUser.ConnectionId.isEmpty());
     QVERIFY(session().SessionUser.ConnectionId != QStringLiteral("0"));
@@ -430,7 +446,7 @@ void tst_Startup::oneDataSourceKeepsSharedAccountWithoutOwnAccount()
     QVERIFY(f->startUp(kGuardOk + QLatin1Char(' ') + kDemoUser));
     QVERIFY((*ui)->shown().isEmpty());
     QVERIFY(session().SharedAccountLogin);
-    QCOMPARE(session().DbUsername, QStringLiteral("KALMOR"));
+    QCOMPARE(session().DbUsername, f->account());
     QCOMPARE(session().SessionUser.Code, QStringLiteral("DEMO"));
 }
 
@@ -449,7 +465,7 @@ void tst_Startup::twoDataSourcesAskWhichOne()
     QVERIFY(f->startUp(kGuardOk + QLatin1Char(' ') + kDemoUser));
     QVERIFY(choiceWithoutSession);
     QCOMPARE(session().ChosenDataSource, QStringLiteral("Demo"));
-    QCOMPARE(session().DbName, QStringLiteral("demo"));
+    QCOMPARE(session().DbName, f->alias());
     QCOMPARE(session().SessionUser.Code, QStringLiteral("DEMO"));
 }
 
@@ -457,17 +473,17 @@ void tst_Startup::logonWindowOpensSession()
 {
     // Guards against the account typed in the logon window not becoming the session's.
     ModalSteps windows;
-    windows.then<frmldLogon>([](frmldLogon& form) {
-        form.txtUsername->setText(QStringLiteral("kalmor"));
+    windows.then<frmldLogon>([this](frmldLogon& form) {
+        form.txtUsername->setText(f->account().toLower());
         form.txtPassword->setText(QStringLiteral("Segredo1"));
-        form.txtDatabase->setText(QStringLiteral("demo"));
+        form.txtDatabase->setText(f->alias());
         form.cmdDBConnect->click();
     });
     QVERIFY(f->startUp(kGuardOk + QLatin1Char(' ') + kDemoUser));
     QVERIFY((*ui)->shown().isEmpty());
     QVERIFY(session().SharedAccountLogin);
-    QCOMPARE(session().DbUsername, QStringLiteral("KALMOR"));
-    QCOMPARE(session().DbConnect, QStringLiteral("KALMOR/Segredo1"));
+    QCOMPARE(session().DbUsername, f->account());
+    QCOMPARE(session().DbConnect, f->account() + QStringLiteral("/Segredo1"));
     QVERIFY(ConnectedByProcedure());
 }
 
@@ -481,7 +497,7 @@ void tst_Startup::noSuiteUsersGoesOnWithoutUser()
                          "reconectar ao Sistema."});
     QCOMPARE((*ui)->last().box.icon, BoxIcon::Exclamation);
     QCOMPARE(session().SessionUser.ConnectionId, QStringLiteral("-1"));
-    QCOMPARE(f->connections(f->emptyPath), 0);
+    QCOMPARE(f->connections(f->emptyDatabase()), 0);
 }
 
 void tst_Startup::sqlTraceSwitchedOnByCommandLine_data()
