@@ -4,7 +4,7 @@
 #include "platform/Twips.h"
 #include "util/VbError.h"
 
-#include "../dialogs/LovTestDatabase.h"
+#include "LovTestDatabase.h"
 #include "ModalSteps.h"
 #include "ScriptedUserInterface.h"
 #include "TestPlaces.h"
