@@ -48,8 +48,6 @@ public:
     // The user's edit of the code since the last check (see the header).
     void markEdited() { m_checked = false; }
     void checkIfEdited();
-    // Set while the pick list runs.
-    bool pickListOpen() const { return m_pickListOpen; }
 
     // Places the controls in the block's coordinates.
     void layoutControls();

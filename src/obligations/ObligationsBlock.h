@@ -59,9 +59,7 @@ public:
 
     RecordState recordState() const { return m_recordState; }
     bool changed() const { return m_changed; }
-    bool changeTracking() const { return m_changeTracking; }
     qint16 currentPosition() const { return m_currentPosition; }
-    const KeyTable& keyTable() const { return m_keys; }
     // The ID of the list row at index, through its item data and the key table.
     qint32 rowId(int index) const;
 

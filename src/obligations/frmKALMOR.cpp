@@ -361,11 +361,7 @@ ObligationCodeField& frmKALMOR::codeField() const
 
 RecordState frmKALMOR::recordState() const { return m_obligations->recordState(); }
 bool frmKALMOR::changed() const { return m_obligations->changed(); }
-bool frmKALMOR::changeTracking() const { return m_obligations->changeTracking(); }
 qint16 frmKALMOR::currentPosition() const { return m_obligations->currentPosition(); }
-const KeyTable& frmKALMOR::keyTable() const { return m_obligations->keyTable(); }
-qint32 frmKALMOR::rowId(int index) const { return m_obligations->rowId(index); }
-bool frmKALMOR::pickListOpen() const { return codeField().pickListOpen(); }
 
 void frmKALMOR::KALMOR_SetRecordState(RecordState state) { m_obligations->KALMOR_SetRecordState(state); }
 void frmKALMOR::KALMOR_SetChanged(bool flag) { m_obligations->KALMOR_SetChanged(flag); }

@@ -17,7 +17,6 @@
 // starts at once. Closing it resolves pending changes first (Cancel keeps it open), then
 // runs the unload action start-up installs (close the session and end the program).
 
-#include "obligations/KeyTable.h"
 #include "obligations/RecordState.h"
 
 #include <QMainWindow>
@@ -54,13 +53,7 @@ public:
     // Window state, read-only from outside (tests and the status of the block).
     RecordState recordState() const;
     bool changed() const;
-    bool changeTracking() const;
     qint16 currentPosition() const;
-    const KeyTable& keyTable() const;
-    // The ID of the list row at index, through its item data and the key table.
-    qint32 rowId(int index) const;
-    // Set while the obligation pick list runs (its focus change starts no check).
-    bool pickListOpen() const;
 
     // Routines of the window: clearing both blocks (EST_Clear); the rest are the
     // obligations block's.
