@@ -1,6 +1,6 @@
 #include "admin/PostgresFile.h"
 
-#include "util/VbError.h"
+#include "db/postgres/PostgresError.h"
 
 #include <QRegularExpression>
 
@@ -8,15 +8,10 @@
 
 namespace kalmor::admin {
 
+using db::postgres::PostgresError;
 using db::postgres::ResultHandle;
 
 namespace {
-
-[[noreturn]] void fail(pg_conn* conn, const PGresult* result, const QString& what)
-{
-    const char* message = result ? PQresultErrorMessage(result) : PQerrorMessage(conn);
-    throw VbError(VbErr::Automation, QStringLiteral("%1: %2").arg(what, QString::fromUtf8(message).trimmed()));
-}
 
 bool succeeded(const PGresult* result)
 {
@@ -32,10 +27,8 @@ PostgresFile::PostgresFile(const QString& connection)
     const char* keys[] = {"connect_timeout", "dbname", "client_encoding", nullptr};
     const char* values[] = {"10", text.constData(), "UTF8", nullptr};
     m_conn.reset(PQconnectdbParams(keys, values, 1));
-    if (PQstatus(m_conn.get()) != CONNECTION_OK) {
-        const QString message = QString::fromUtf8(PQerrorMessage(m_conn.get())).trimmed();
-        throw VbError(VbErr::Automation, QStringLiteral("Conexão ao servidor PostgreSQL: %1").arg(message));
-    }
+    if (PQstatus(m_conn.get()) != CONNECTION_OK)
+        throw PostgresError::of(m_conn.get(), nullptr, QStringLiteral("Conexão ao servidor PostgreSQL"));
     exec(QStringLiteral("SET client_min_messages = warning; SET DateStyle = 'ISO, DMY'"));
 }
 
@@ -43,7 +36,7 @@ void PostgresFile::exec(const QString& sql)
 {
     const ResultHandle result(PQexec(m_conn.get(), sql.toUtf8().constData()));
     if (!succeeded(result.get()))
-        throw VbError(VbErr::Automation, QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed());
+        throw PostgresError::of(m_conn.get(), result.get());
 }
 
 PostgresStatement PostgresFile::prepare(const QString& sql)
@@ -82,7 +75,7 @@ void PostgresStatement::execute()
                                 nullptr, 0));
     m_row = -1;
     if (!succeeded(m_result.get()))
-        fail(m_conn, m_result.get(), QString::fromUtf8(m_sql.left(60)));
+        throw PostgresError::of(m_conn, m_result.get(), QString::fromUtf8(m_sql.left(60)));
 }
 
 void PostgresStatement::run()

@@ -3,7 +3,8 @@
 // the same members as SqliteFile (exec, prepare, scalar; statements bound by position and
 // written with ?1, ?2 ...), so that loading data is written once for both engines.
 //
-// Every failure throws kalmor::VbError(440, "<what>: <the server's message>").
+// Every failure throws db::postgres::PostgresError, the VbError 440
+// "<what>: <the server's message>".
 
 #include "db/postgres/PostgresHandles.h"
 

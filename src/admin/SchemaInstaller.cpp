@@ -3,6 +3,7 @@
 #include "admin/PostgresFile.h"
 #include "admin/SqliteFile.h"
 #include "db/postgres/PostgresAdmin.h"
+#include "db/postgres/PostgresError.h"
 #include "db/TransactionGuard.h"
 #include "db/sqlite/SqliteAdmin.h"
 #include "util/VbError.h"
@@ -63,12 +64,12 @@ void createServerDatabase(const QString& address)
     try {
         const QString name = db::postgres::PostgresAdmin::databaseOf(address);
         if (name.isEmpty())
-            throw std::runtime_error("the address names no database");
+            throw db::postgres::PostgresError(QString(), QStringLiteral("the address names no database"));
         db::postgres::PostgresAdmin server(db::postgres::PostgresAdmin::withDatabase(address, QStringLiteral("postgres")));
         if (!server.databaseExists(name))
             server.createDatabase(name);
-    } catch (const std::exception& e) {
-        throw VbError(VbErr::Automation, QStringLiteral("Criação do banco no servidor: %1").arg(QString::fromUtf8(e.what())));
+    } catch (const db::postgres::PostgresError& e) {
+        throw VbError(VbErr::Automation, QStringLiteral("Criação do banco no servidor: %1").arg(e.description()));
     }
     PostgresFile file(address);
     if (file.scalar(QStringLiteral("SELECT CAST(to_regclass('tvk_usuario') AS text)")).isValid())
@@ -92,8 +93,8 @@ void addServerAccount(const QString& address, const QString& account, const QStr
         db::postgres::PostgresAdmin admin(address);
         admin.ensureRole(account, password);
         admin.grantSchemaAccess(account);
-    } catch (const std::exception& e) {
-        throw VbError(VbErr::Automation, QStringLiteral("Conta %1: %2").arg(account, QString::fromUtf8(e.what())));
+    } catch (const db::postgres::PostgresError& e) {
+        throw VbError(VbErr::Automation, QStringLiteral("Conta %1: %2").arg(account, e.description()));
     }
 }
 

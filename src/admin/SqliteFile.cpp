@@ -1,6 +1,7 @@
 #include "admin/SqliteFile.h"
 
 #include "db/sqlite/ConnectionOpenedHooks.h"
+#include "db/sqlite/SqliteError.h"
 #include "db/sqlite/SqliteHandles.h"
 #include "util/VbError.h"
 
@@ -10,44 +11,34 @@
 
 namespace kalmor::admin {
 
+using db::sqlite::SqliteError;
 using db::sqlite::StatementHandle;
-
-namespace {
-
-[[noreturn]] void fail(sqlite3* db, const QString& what)
-{
-    throw VbError(VbErr::Automation,
-                  QStringLiteral("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(db))));
-}
-
-} // namespace
 
 SqliteFile::SqliteFile(const QString& path)
 {
     if (!QFileInfo(path).isFile())
         throw VbError(VbErr::Automation, QStringLiteral("%1: arquivo não encontrado").arg(path));
-    if (db::sqlite::openConnection(path.toUtf8(), SQLITE_OPEN_READWRITE, m_db) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db.get()) : "out of memory");
-        throw VbError(VbErr::Automation, QStringLiteral("%1: %2").arg(path, message));
-    }
+    if (db::sqlite::openConnection(path.toUtf8(), SQLITE_OPEN_READWRITE, m_db) != SQLITE_OK)
+        throw SqliteError::lastOn(m_db.get(), path);
     sqlite3_busy_timeout(m_db.get(), 5000);
     sqlite3_extended_result_codes(m_db.get(), 1);
     if (db::sqlite::runConnectionOpenedHooks(m_db.get(), 0) != SQLITE_OK)
-        fail(m_db.get(), path);
+        throw SqliteError::lastOn(m_db.get(), path);
 }
 
 void SqliteFile::exec(const QString& sql)
 {
     db::sqlite::SqliteText error;
     if (db::sqlite::execute(m_db.get(), sql.toUtf8().constData(), error) != SQLITE_OK)
-        throw VbError(VbErr::Automation, QString::fromUtf8(error ? error.get() : sqlite3_errmsg(m_db.get())));
+        throw error ? SqliteError(sqlite3_extended_errcode(m_db.get()), QString::fromUtf8(error.get()))
+                    : SqliteError::lastOn(m_db.get());
 }
 
 SqliteStatement SqliteFile::prepare(const QString& sql)
 {
     StatementHandle stmt;
     if (db::sqlite::prepareStatement(m_db.get(), sql.toUtf8().constData(), -1, stmt) != SQLITE_OK)
-        fail(m_db.get(), sql.simplified().left(80));
+        throw SqliteError::lastOn(m_db.get(), sql.simplified().left(80));
     return SqliteStatement(m_db.get(), std::move(stmt));
 }
 
@@ -74,7 +65,7 @@ SqliteStatement& SqliteStatement::bind(int index, const QVariant& value)
                                                 SQLITE_TRANSIENT);
     }
     if (rc != SQLITE_OK)
-        fail(m_db, QStringLiteral("bind"));
+        throw SqliteError::lastOn(m_db, QStringLiteral("bind"));
     return *this;
 }
 
@@ -92,9 +83,9 @@ bool SqliteStatement::next()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    const SqliteError failure = SqliteError::lastOn(m_db);
     sqlite3_reset(m_stmt.get());
-    throw VbError(VbErr::Automation, message);
+    throw failure;
 }
 
 QVariant SqliteStatement::value(int column) const

@@ -4,7 +4,8 @@
 // procedures, see suite/SuiteProcedures.h) is registered on it too, so the schema's
 // triggers run as they do under the program.
 //
-// Every failure throws kalmor::VbError(440, "<what>: <SQLite's message>").
+// Every failure of SQLite throws db::sqlite::SqliteError, the VbError 440
+// "<what>: <SQLite's message>".
 
 #include "db/sqlite/SqliteHandles.h"
 

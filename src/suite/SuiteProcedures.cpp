@@ -3,7 +3,7 @@
 #include "db/PasswordHash.h"
 #include "db/ServerError.h"
 #include "db/sqlite/ConnectionOpenedHooks.h"
-#include "db/sqlite/SqliteConnection.h"
+#include "db/sqlite/SqliteError.h"
 #include "db/sqlite/SqliteHandles.h"
 
 #include <QByteArray>
@@ -27,6 +27,7 @@ using db::sqlite::execute;
 using db::sqlite::mapSqliteError;
 using db::sqlite::openConnection;
 using db::sqlite::prepareStatement;
+using db::sqlite::SqliteError;
 using db::sqlite::SqliteText;
 using db::sqlite::StatementHandle;
 
@@ -98,17 +99,11 @@ void raise(sqlite3_context* ctx, const QString& message)
     sqlite3_result_error(ctx, utf8.constData(), int(utf8.size()));
 }
 
-// A failure of the SQL the procedures run themselves (not an answer of the procedure).
-struct SqlFailure {
-    QString message;
-    int code = SQLITE_ERROR;   // extended result code
-};
-
 StatementHandle prepare(sqlite3* db, const char* sql)
 {
     StatementHandle statement;
     if (prepareStatement(db, sql, -1, statement) != SQLITE_OK)
-        throw SqlFailure{QString::fromUtf8(sqlite3_errmsg(db))};
+        throw SqliteError::lastOn(db);
     return statement;
 }
 
@@ -130,7 +125,7 @@ bool step(sqlite3* db, sqlite3_stmt* stmt)
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    throw SqlFailure{QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db)};
+    throw SqliteError::lastOn(db);
 }
 
 QString columnText(sqlite3_stmt* stmt, int column)
@@ -145,7 +140,7 @@ void exec(sqlite3* db, const char* sql)
 {
     SqliteText error;
     if (execute(db, sql, error) != SQLITE_OK)
-        throw SqlFailure{QString::fromUtf8(error ? error.get() : sqlite3_errmsg(db))};
+        throw error ? SqliteError(sqlite3_extended_errcode(db), QString::fromUtf8(error.get())) : SqliteError::lastOn(db);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -226,7 +221,7 @@ long long nextSequenceValue(sqlite3* db, const char* name)
     sqlite3_bind_text(up.get(), 1, name, -1, SQLITE_STATIC);
     step(db, up.get());
     if (sqlite3_changes(db) != 1)
-        throw SqlFailure{QStringLiteral("sequence %1 does not exist").arg(QString::fromLatin1(name))};
+        throw SqliteError(SQLITE_ERROR, QStringLiteral("sequence %1 does not exist").arg(QString::fromLatin1(name)));
     StatementHandle get = prepare(db, "SELECT LAST_VALUE FROM ORA_SEQUENCES WHERE NAME = ?1");
     sqlite3_bind_text(get.get(), 1, name, -1, SQLITE_STATIC);
     step(db, get.get());
@@ -272,7 +267,7 @@ long long registerConnection(sqlite3* caller, const ConnectionRequest& r)
 
     ConnectionHandle own;
     if (openConnection(QByteArray(file), SQLITE_OPEN_READWRITE, own) != SQLITE_OK)
-        throw SqlFailure{QString::fromUtf8(own ? sqlite3_errmsg(own.get()) : "out of memory")};
+        throw SqliteError::lastOn(own.get());
     sqlite3_busy_timeout(own.get(), 5000);
     registerSuiteProcedures(own.get());
     exec(own.get(), "BEGIN IMMEDIATE");
@@ -319,14 +314,14 @@ void conectaUsuario(sqlite3_context* ctx, int, sqlite3_value** argv)
         raise(ctx, QStringLiteral("ORA-20001: /TIPO=U /SOFTKILL=N /SESSIONID=%1 /CONEXAO=%2")
                        .arg(request.sessionId)
                        .arg(id));
-    } catch (const SqlFailure& f) {
+    } catch (const SqliteError& f) {
         // A value longer than its column (an identifier from the command line) fails the
         // call as the server fails it, not as an answer of the procedure.
-        const ServerError mapped = mapSqliteError(db, f.code, f.message, 0, false, false, false);
+        const ServerError mapped = mapSqliteError(db, f, 0, false, false, false);
         if (mapped.number == 12899)
             raise(ctx, mapped.text);
         else
-            raise(ctx, QStringLiteral("ORA-20009: Erro ao registrar a conexão do usuário: %1").arg(f.message));
+            raise(ctx, QStringLiteral("ORA-20009: Erro ao registrar a conexão do usuário: %1").arg(f.message()));
     }
 }
 
@@ -370,8 +365,8 @@ void validaSenha(sqlite3_context* ctx, int, sqlite3_value** argv)
             }
         }
         sqlite3_result_int(ctx, 1);
-    } catch (const SqlFailure& f) {
-        raise(ctx, QStringLiteral("ORA-20029: Erro ao validar a senha: %1").arg(f.message));
+    } catch (const SqliteError& f) {
+        raise(ctx, QStringLiteral("ORA-20029: Erro ao validar a senha: %1").arg(f.message()));
     }
 }
 
@@ -384,8 +379,8 @@ void segurancaDesativada(sqlite3_context* ctx, int, sqlite3_value**)
         // Security stays on unless the switch says otherwise.
         const bool off = step(db, s.get()) && columnText(s.get(), 0) == u"S";
         sqlite3_result_text(ctx, off ? "S" : "N", 1, SQLITE_STATIC);
-    } catch (const SqlFailure& f) {
-        raise(ctx, f.message);
+    } catch (const SqliteError& f) {
+        raise(ctx, f.message());
     }
 }
 

@@ -7,6 +7,7 @@
 #include "TestPlaces.h"
 #include "db/DatabaseLocation.h"
 #include "db/PasswordHash.h"
+#include "db/sqlite/SqliteHandles.h"
 #include "platform/PrivateProfile.h"
 #include "util/VbError.h"
 
@@ -154,10 +155,9 @@ void TestFiles::readOnlyFile()
     QFETCH(bool, wal);
     test::DbTestDatabase fixture;
     if (wal) {
-        sqlite3* raw = nullptr;
-        QCOMPARE(sqlite3_open_v2(fixture.path().toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(raw, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(raw);
+        db::sqlite::ConnectionHandle raw;
+        QCOMPARE(db::sqlite::openConnection(fixture.path().toUtf8(), SQLITE_OPEN_READWRITE, raw), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(raw.get(), "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), SQLITE_OK);
     }
     QFile::setPermissions(QFileInfo(fixture.path()).absolutePath(),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
@@ -195,16 +195,16 @@ void TestFiles::lockedFile()
     // transaction of the failed call left behind).
     test::DbTestDatabase fixture;
     auto database = fixture.open();
-    sqlite3* other = nullptr;
-    QCOMPARE(sqlite3_open_v2(fixture.path().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    db::sqlite::ConnectionHandle other;
+    QCOMPARE(db::sqlite::openConnection(fixture.path().toUtf8(), SQLITE_OPEN_READWRITE, other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other.get(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
 
     QVERIFY_THROWS_EXCEPTION(VbError, database->DbExecuteSQL(QStringLiteral("insert into SALDO (ID, VALOR) values (1, 1)")));
     QCOMPARE(database->LastServerErr(), 54);
     QCOMPARE(openError(fixture.address()), 54);
 
-    QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(other);
+    QCOMPARE(sqlite3_exec(other.get(), "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    other.reset();
     QCOMPARE(database->DbExecuteSQL(QStringLiteral("insert into SALDO (ID, VALOR) values (1, 1)")), 1);
     QCOMPARE(openError(fixture.address()), 0);
 }

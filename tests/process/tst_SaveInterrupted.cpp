@@ -5,6 +5,7 @@
 // every link whose commit was reported, and no link that was never committed.
 
 #include "admin/DemoDatabase.h"
+#include "db/sqlite/SqliteHandles.h"
 #include "suite/SuiteProcedures.h"
 
 #include <QDir>
@@ -36,18 +37,16 @@ struct FileState {
 FileState inspect(const QString& path)
 {
     FileState state;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        state.integrity = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_close(db);
+    db::sqlite::ConnectionHandle db;
+    if (db::sqlite::openConnection(QFile::encodeName(path), SQLITE_OPEN_READWRITE, db) != SQLITE_OK) {
+        state.integrity = QString::fromUtf8(sqlite3_errmsg(db.get()));
         return state;
     }
     auto rows = [&](const char* sql, auto onRow) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK)
-            while (sqlite3_step(statement) == SQLITE_ROW)
-                onRow(statement);
-        sqlite3_finalize(statement);
+        db::sqlite::StatementHandle statement;
+        if (db::sqlite::prepareStatement(db.get(), sql, -1, statement) == SQLITE_OK)
+            while (sqlite3_step(statement.get()) == SQLITE_ROW)
+                onRow(statement.get());
     };
     rows("PRAGMA integrity_check", [&](sqlite3_stmt* s) {
         state.integrity += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
@@ -59,7 +58,6 @@ FileState inspect(const QString& path)
          " OR NOT EXISTS (SELECT 1 FROM OBR_OBRIGACAO_FISCAL O WHERE O.ID = L.OBRFIS_ID)",
          [&](sqlite3_stmt* s) { state.halfWritten = sqlite3_column_int(s, 0); });
     rows("SELECT ID FROM OBR_OBR_EST", [&](sqlite3_stmt* s) { state.links.insert(sqlite3_column_int64(s, 0)); });
-    sqlite3_close(db);
     return state;
 }
 

@@ -1,5 +1,7 @@
 #include "db/postgres/PostgresAdmin.h"
 
+#include "db/postgres/PostgresError.h"
+
 #include <QStringList>
 #include <QUrl>
 #include <QUrlQuery>
@@ -8,7 +10,6 @@
 
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 
 namespace kalmor::db::postgres {
 
@@ -16,8 +17,7 @@ namespace {
 
 [[noreturn]] void failWith(pg_conn* conn, const PGresult* result)
 {
-    const char* message = result ? PQresultErrorMessage(result) : PQerrorMessage(conn);
-    throw std::runtime_error(QString::fromUtf8(message).trimmed().toStdString());
+    throw PostgresError::of(conn, result);
 }
 
 QString identifier(pg_conn* conn, const QString& name)
@@ -38,7 +38,7 @@ PostgresAdmin::PostgresAdmin(const QString& connection)
     const char* values[] = {"10", text.constData(), "UTF8", nullptr};
     m_conn.reset(PQconnectdbParams(keys, values, 1));
     if (PQstatus(m_conn.get()) != CONNECTION_OK)
-        throw std::runtime_error(QString::fromUtf8(PQerrorMessage(m_conn.get())).trimmed().toStdString());
+        failWith(m_conn.get(), nullptr);
     ResultHandle quiet(PQexec(m_conn.get(), "SET client_min_messages = warning"));
 }
 
@@ -126,7 +126,8 @@ std::vector<std::pair<QString, QString>> parseConnection(const QString& connecti
         PQconninfoParse(connection.toUtf8().constData(), &error), &PQconninfoFree);
     const PostgresMemory<char> message(error);
     if (!options)
-        throw std::runtime_error(message ? std::string(message.get()) : std::string("invalid connection string"));
+        throw PostgresError(QString(), message ? QString::fromUtf8(message.get()).trimmed()
+                                               : QStringLiteral("invalid connection string"));
     std::vector<std::pair<QString, QString>> out;
     for (const PQconninfoOption* o = options.get(); o->keyword; ++o)
         if (o->val)

@@ -11,7 +11,7 @@
 
 namespace kalmor::db::postgres {
 
-// Failures of these calls: std::runtime_error with the server's message.
+// Failures of these calls: PostgresError (db/postgres/PostgresError.h) with the server's message.
 class PostgresAdmin {
 public:
     // `connection`: libpq connection string or postgresql:// address, used as it is.

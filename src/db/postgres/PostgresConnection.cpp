@@ -1,6 +1,7 @@
 #include "db/postgres/PostgresConnection.h"
 
 #include "db/postgres/PostgresDialect.h"
+#include "db/postgres/PostgresError.h"
 #include "util/Clock.h"
 
 #include <libpq-fe.h>

@@ -111,13 +111,4 @@ struct ConnectionKeywords {
 };
 ConnectionKeywords connectionKeywords(const QString& address, const QString& user, const QString& password);
 
-// Maps a failed result to an Oracle error. `dml`: the statement writes (application
-// errors then come behind ORA-00604, as from a trigger); `verb`: the first word of the
-// statement, upper case; `functionExists` tells a wrong argument list from an unknown
-// function. The position is left in the engine text (1-based server position - 1).
-ServerError mapPostgresError(pg_result* result, bool dml, const QString& verb,
-                             const std::function<bool(const QString&)>& functionExists, bool* compile);
-// Maps a failed connection attempt (text of PQerrorMessage) to 1017 or 1034.
-ServerError mapConnectError(const QString& message);
-
 } // namespace kalmor::db::postgres

@@ -2,6 +2,7 @@
 
 #include "db/ServerError.h"
 #include "db/PasswordHash.h"
+#include "db/sqlite/SqliteError.h"
 #include "db/sqlite/SqliteHandles.h"
 #include "util/VbError.h"
 
@@ -27,7 +28,7 @@ ConnectionHandle openExisting(const QString& path)
     ConnectionHandle db;
     const int rc = openConnection(path.toUtf8(), SQLITE_OPEN_READWRITE, db);
     if (rc != SQLITE_OK)
-        fail(QStringLiteral("Cannot open %1: %2").arg(path, QString::fromUtf8(sqlite3_errstr(rc))));
+        throw SqliteError::ofCode(rc, QStringLiteral("Cannot open %1").arg(path));
     sqlite3_busy_timeout(db.get(), 5000);
     return db;
 }
@@ -36,7 +37,8 @@ void exec(sqlite3* db, const char* sql)
 {
     SqliteText message;
     if (execute(db, sql, message) != SQLITE_OK)
-        fail(QString::fromUtf8(message ? message.get() : sqlite3_errmsg(db)));
+        throw message ? SqliteError(sqlite3_extended_errcode(db), QString::fromUtf8(message.get()))
+                      : SqliteError::lastOn(db);
 }
 
 // Runs one statement with text/blob/int arguments; returns the number of rows changed.
@@ -44,7 +46,7 @@ int run(sqlite3* db, const char* sql, const QList<QVariant>& arguments)
 {
     StatementHandle statement;
     if (prepareStatement(db, sql, -1, statement) != SQLITE_OK)
-        fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw SqliteError::lastOn(db);
     for (int i = 0; i < arguments.size(); ++i) {
         const QVariant& value = arguments[i];
         if (value.typeId() == QMetaType::QByteArray) {
@@ -60,9 +62,10 @@ int run(sqlite3* db, const char* sql, const QList<QVariant>& arguments)
     const int rc = sqlite3_step(statement.get());
     statement.reset();
     if (rc != SQLITE_DONE) {
-        if ((sqlite3_extended_errcode(db) & 0xff) == SQLITE_CONSTRAINT)
+        const SqliteError failure = SqliteError::lastOn(db);
+        if (failure.primaryCode() == SQLITE_CONSTRAINT)
             fail(QStringLiteral("The account exists already"));
-        fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw failure;
     }
     return sqlite3_changes(db);
 }
@@ -100,7 +103,7 @@ void createDatabaseFile(const QString& path)
     ConnectionHandle db;
     const int rc = openConnection(path.toUtf8(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db);
     if (rc != SQLITE_OK)
-        fail(QStringLiteral("Cannot create %1: %2").arg(path, QString::fromUtf8(sqlite3_errstr(rc))));
+        throw SqliteError::ofCode(rc, QStringLiteral("Cannot create %1").arg(path));
     exec(db.get(), "BEGIN;"
               "CREATE TABLE ORA_ACCOUNTS(USERNAME TEXT PRIMARY KEY, SALT BLOB NOT NULL, HASH BLOB NOT NULL,"
               " ITERATIONS INTEGER NOT NULL);"

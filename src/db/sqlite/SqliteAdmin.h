@@ -39,6 +39,9 @@ namespace kalmor::db::sqlite {
 
 inline constexpr int kDefaultPasswordIterations = 120000;
 
+// Failures of SQLite itself are SqliteError (db/sqlite/SqliteError.h), the others VbError
+// 440 with a text of their own.
+
 // Creates an empty database file with ORA_ACCOUNTS and ORA_SEQUENCES, readable and
 // writable by its owner alone (mode 600, as its -wal and -shm files then are). Throws
 // VbError 440 when the file exists already or cannot be created.

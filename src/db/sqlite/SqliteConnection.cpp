@@ -4,6 +4,7 @@
 #include "db/PasswordHash.h"
 #include "db/sqlite/ConnectionOpenedHooks.h"
 #include "db/sqlite/SqliteAdmin.h"
+#include "db/sqlite/SqliteError.h"
 #include "util/Version.h"
 
 #include <QCoreApplication>
@@ -15,8 +16,6 @@
 namespace kalmor::db::sqlite {
 
 namespace {
-
-QString utf8Message(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
 bool isDateType(const QString& declared)
 {
@@ -100,7 +99,8 @@ SqliteConnection::SqliteConnection(const QString& path, const QString& user, con
     const int rc = openConnection(path.toUtf8(), SQLITE_OPEN_READWRITE, m_db);
     if (rc != SQLITE_OK) {
         ServerError error = ServerError::oracle(1157);
-        error.addLine(QStringLiteral("SQLite: %1: %2").arg(m_db ? utf8Message(m_db.get()) : QString::fromUtf8(sqlite3_errstr(rc)), path));
+        const SqliteError failure = m_db ? SqliteError::lastOn(m_db.get()) : SqliteError::ofCode(rc);
+        error.addLine(QStringLiteral("SQLite: %1: %2").arg(failure.message(), path));
         throw EngineFailure{error};
     }
     sqlite3_extended_result_codes(m_db.get(), 1);
@@ -144,7 +144,8 @@ void SqliteConnection::exec(const char* sql)
 void SqliteConnection::fail(int rc, const QString& sql, bool compile, bool dml, int offset)
 {
     const bool deleting = sql.trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive);
-    const QString message = utf8Message(m_db.get());
+    const SqliteError failure(rc, QString::fromUtf8(sqlite3_errmsg(m_db.get())));
+    const QString& message = failure.message();
     if (offset < 0 && compile) {
         // Not every refusal carries a position: find the unknown name in the text.
         static const QRegularExpression unknownName(QStringLiteral("^no such (?:table|column|function): (?:\\w+\\.)?(\\w+)"));
@@ -154,7 +155,7 @@ void SqliteConnection::fail(int rc, const QString& sql, bool compile, bool dml, 
             offset = int(word.match(sql).capturedStart());
         }
     }
-    ServerError error = mapSqliteError(m_db.get(), rc, message, offset, dml, deleting, compile);
+    ServerError error = mapSqliteError(m_db.get(), failure, offset, dml, deleting, compile);
     if (!compile && !sqlite3_get_autocommit(m_db.get()) && !m_taken.empty()) {
         try {
             drv_keepSequenceValues();

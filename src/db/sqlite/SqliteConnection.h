@@ -68,11 +68,6 @@ private:
     std::map<QString, QString> m_nlsParameters;
 };
 
-// Maps an SQLite failure to an Oracle error (the text keeps SQLite's words on a last
-// line). offset: the engine-text character position SQLite reported, or -1.
-ServerError mapSqliteError(sqlite3* db, int rc, const QString& message, int offset, bool dml,
-                           bool deleting, bool compile);
-
 // Registers the Oracle functions and collation on a connection.
 void registerOracleFunctions(SqliteConnection* connection);
 

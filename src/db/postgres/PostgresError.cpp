@@ -2,7 +2,7 @@
 // constraint, table and column names, statement position) rather than its words, which
 // depend on the server's language. The server's message stays visible on the last line.
 
-#include "db/postgres/PostgresConnection.h"
+#include "db/postgres/PostgresError.h"
 
 #include "db/OracleMessages.h"
 
@@ -39,6 +39,19 @@ QString functionName(const QString& message)
 }
 
 } // namespace
+
+PostgresError::PostgresError(const QString& sqlState, const QString& message, const QString& context)
+    : VbError(VbErr::Automation, context.isEmpty() ? message : QStringLiteral("%1: %2").arg(context, message))
+    , m_sqlState(sqlState)
+    , m_message(message)
+{
+}
+
+PostgresError PostgresError::of(pg_conn* connection, const pg_result* result, const QString& context)
+{
+    const char* message = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
+    return PostgresError(field(result, PG_DIAG_SQLSTATE), QString::fromUtf8(message).trimmed(), context);
+}
 
 ServerError mapConnectError(const QString& message)
 {

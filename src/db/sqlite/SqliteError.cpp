@@ -1,4 +1,6 @@
-#include "db/sqlite/SqliteConnection.h"
+#include "db/sqlite/SqliteError.h"
+
+#include "db/sqlite/SqliteHandles.h"
 
 #include "db/OracleMessages.h"
 
@@ -70,9 +72,30 @@ QString afterColon(const QString& message)
 
 } // namespace
 
-ServerError mapSqliteError(sqlite3* db, int rc, const QString& message, int offset, bool dml, bool deleting,
+SqliteError::SqliteError(int code, const QString& message, const QString& context)
+    : VbError(VbErr::Automation, context.isEmpty() ? message : QStringLiteral("%1: %2").arg(context, message))
+    , m_code(code)
+    , m_message(message)
+{
+}
+
+SqliteError SqliteError::lastOn(sqlite3* db, const QString& context)
+{
+    if (!db)
+        return SqliteError(SQLITE_NOMEM, QStringLiteral("out of memory"), context);
+    return SqliteError(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)), context);
+}
+
+SqliteError SqliteError::ofCode(int rc, const QString& context)
+{
+    return SqliteError(rc, QString::fromUtf8(sqlite3_errstr(rc)), context);
+}
+
+ServerError mapSqliteError(sqlite3* db, const SqliteError& failure, int offset, bool dml, bool deleting,
                            bool compile)
 {
+    const int rc = failure.code();
+    const QString& message = failure.message();
     // Errors raised by the schema's own code in the Oracle form are taken as they are.
     static const QRegularExpression oracleForm(QStringLiteral("^ORA-(\\d{5}): "));
     if (auto match = oracleForm.match(message); match.hasMatch()) {
