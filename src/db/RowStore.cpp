@@ -109,8 +109,11 @@ void RowStore::addHeader(int kind, quint64 size)
 
 void RowStore::addText(const char* utf8, qsizetype size)
 {
+    // Room for the header and the bytes at once: the bytes then follow the header in the
+    // same block.
+    reserve(size + 11);
     addHeader(kUtf8, quint64(size));
-    std::memcpy(reserve(size), utf8, size_t(size));
+    std::memcpy(m_blocks.back().bytes.get() + m_used, utf8, size_t(size));
     m_used += size;
 }
 
