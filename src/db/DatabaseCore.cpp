@@ -178,7 +178,7 @@ ServerError DatabaseCore::positioned(const EngineFailure& failure, const EngineS
     return mapped;
 }
 
-EngineResult DatabaseCore::runStatement(const EngineStatement& statement, const BindValues& binds)
+EngineResult DatabaseCore::runStatement(const EngineStatement& statement, const BindValues& binds, RowSink* rows)
 {
     EngineConnection& connection = engine();
     const bool dml = statement.verb == EngineStatement::Verb::Insert || statement.verb == EngineStatement::Verb::Update
@@ -194,7 +194,7 @@ EngineResult DatabaseCore::runStatement(const EngineStatement& statement, const 
         connection.begin();
     TransactionGuard transaction(ownTransaction ? std::function<void()>([&] { connection.rollback(); })
                                                 : std::function<void()>());
-    EngineResult result = connection.execute(statement.sql, binds, dml);
+    EngineResult result = connection.execute(statement.sql, binds, dml, rows);
     if (ownTransaction)
         connection.commit();
     if (sessionWrite)
@@ -252,7 +252,7 @@ qint64 DatabaseCore::execute(const QString& sql)
     }
 }
 
-DatabaseCore::QueryResult DatabaseCore::query(const QString& sql, bool withIdentity)
+DatabaseCore::QueryResult DatabaseCore::query(const QString& sql, bool withIdentity, RowSink& rows)
 {
     startCall();
     EngineConnection& connection = engine();
@@ -285,7 +285,7 @@ DatabaseCore::QueryResult DatabaseCore::query(const QString& sql, bool withIdent
         identified.sql.insert(identified.fromOffset,
                               QStringLiteral(", %1 ").arg(connection.identitySelectItem(out.statement.tableQualifier)));
         try {
-            out.result = runStatement(identified, binds);
+            out.result = runStatement(identified, binds, &rows);
             out.identityColumn = int(out.result.columns.size()) - 1;
             return out;
         } catch (const EngineFailure& failure) {
@@ -295,7 +295,7 @@ DatabaseCore::QueryResult DatabaseCore::query(const QString& sql, bool withIdent
         }
     }
     try {
-        out.result = runStatement(out.statement, binds);
+        out.result = runStatement(out.statement, binds, &rows);
     } catch (const EngineFailure& failure) {
         raise(positioned(failure, out.statement));
     }

@@ -39,11 +39,13 @@ public:
     qint64 execute(const QString& sql);
 
     struct QueryResult {
-        EngineResult result;
+        EngineResult result;       // its rows went to the query's sink
         EngineStatement statement;
         int identityColumn = -1;   // column of the row identity, -1 when not read
     };
-    QueryResult query(const QString& sql, bool withIdentity);
+    // The rows go to `rows`; when the identity is read it is the last column. A statement
+    // that is no query (a block, ALTER SESSION) gives no columns and no rows.
+    QueryResult query(const QString& sql, bool withIdentity, RowSink& rows);
 
     // Runs an engine statement written by the layer itself (row writes of result sets)
     // with the same transaction rules as the program's statements.
@@ -63,7 +65,7 @@ private:
     // Runs one transaction call of the engine and records whether a transaction is open.
     template <typename Step> void transactionStep(Step step, bool openAfterwards);
     BindValues bindValues(const EngineStatement& statement);
-    EngineResult runStatement(const EngineStatement& statement, const BindValues& binds);
+    EngineResult runStatement(const EngineStatement& statement, const BindValues& binds, RowSink* rows = nullptr);
     qint64 runBlock(const QString& sql, const Translation& translation);
     void alterSession(const Translation& translation);
     ServerError positioned(const EngineFailure& failure, const EngineStatement& statement) const;

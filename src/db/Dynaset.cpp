@@ -3,9 +3,12 @@
 #include "db/DatabaseCore.h"
 #include "db/DynasetData.h"
 
+#include <algorithm>
+
 namespace kalmor::db {
 
 using detail::DynasetData;
+using detail::RowStore;
 
 namespace {
 
@@ -21,6 +24,68 @@ QVariant stripTrailingBlanks(const QVariant& value)
     return text;
 }
 
+// Takes the engine's rows into a set's store, each row with the next bookmark.
+class StoredRows final : public RowSink {
+public:
+    StoredRows(RowStore& store, std::vector<DynasetData::Row>& rows, qint64& nextBookmark)
+        : m_store(store), m_rows(rows), m_nextBookmark(nextBookmark), m_firstBookmark(nextBookmark) {}
+    // A statement run again (without the identity, when the first form was refused)
+    // starts over.
+    void start(const std::vector<EngineColumn>&) override
+    {
+        m_store.clear();
+        m_rows.clear();
+        m_nextBookmark = m_firstBookmark;
+    }
+    void text(const char* utf8, qsizetype size) override { m_store.addText(utf8, size); }
+    void value(const QVariant& value) override { m_store.addValue(value); }
+    void endRow() override { m_rows.push_back({m_nextBookmark++, m_store.endRow()}); }
+
+private:
+    RowStore& m_store;
+    std::vector<DynasetData::Row>& m_rows;
+    qint64& m_nextBookmark;
+    const qint64 m_firstBookmark;
+};
+
+// The start of value `index` of a row (the identity is the value after the visible ones).
+const char* cellOf(DynasetData& data, qsizetype row, std::size_t index)
+{
+    const char* cells = data.rows[size_t(row)].cells;
+    if (data.cellsOf != cells) {
+        data.cellsOf = cells;
+        data.cellStarts.assign(1, cells);
+    }
+    while (data.cellStarts.size() <= index)
+        data.cellStarts.push_back(RowStore::next(data.cellStarts.back()));
+    return data.cellStarts[index];
+}
+
+QVariant valueOf(DynasetData& data, qsizetype row, std::size_t column)
+{
+    return data.store.value(cellOf(data, row, column), !(data.options & DynasetOption::KeepTrailingBlanks));
+}
+
+QVariant identityOf(DynasetData& data, qsizetype row)
+{
+    return data.store.value(cellOf(data, row, data.columns.size()));
+}
+
+std::vector<QVariant> valuesOf(DynasetData& data, qsizetype row)
+{
+    std::vector<QVariant> values;
+    values.reserve(data.columns.size());
+    for (std::size_t i = 0; i < data.columns.size(); ++i)
+        values.push_back(valueOf(data, row, i));
+    return values;
+}
+
+const char* storeRow(DynasetData& data, std::vector<QVariant> values, const QVariant& identity)
+{
+    values.push_back(identity);
+    return data.store.addRow(values);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- fields
@@ -34,7 +99,7 @@ QVariant Field::Value() const
         return data.buffer[m_index];
     if (m_owner->Eof() || m_owner->Bof())
         m_owner->m_core->raiseLayer(LayerError::NoCurrentRow, QStringLiteral("No current row"));
-    return data.rows[data.current].values[m_index];
+    return valueOf(data, data.current, size_t(m_index));
 }
 
 void Field::setValue(const QVariant& value)
@@ -130,8 +195,12 @@ void Dynaset::DBRefresh()
 {
     m_core->engine();
     const bool wantIdentity = !(m_data->options & DynasetOption::ReadOnly);
-    detail::DatabaseCore::QueryResult query = m_core->query(m_data->sql, wantIdentity);
-    const bool keepBlanks = m_data->options & DynasetOption::KeepTrailingBlanks;
+    // Read into a store of its own: a failure leaves the set as it was.
+    RowStore store;
+    std::vector<DynasetData::Row> rows;
+    qint64 nextBookmark = m_data->nextBookmark;
+    StoredRows sink(store, rows, nextBookmark);
+    detail::DatabaseCore::QueryResult query = m_core->query(m_data->sql, wantIdentity, sink);
     std::vector<EngineColumn> columns = query.result.columns;
     const int identity = query.identityColumn;
     if (identity >= 0)
@@ -140,21 +209,11 @@ void Dynaset::DBRefresh()
     m_data->columns = columns;
     m_data->updatable = identity >= 0;
     m_data->table = identity >= 0 ? query.statement.singleTable : QString();
-    m_data->rows.clear();
-    m_data->rows.reserve(query.result.rows.size());
-    for (auto& engineRow : query.result.rows) {
-        DynasetData::Row row;
-        row.bookmark = m_data->nextBookmark++;
-        if (identity >= 0) {
-            row.identity = engineRow[identity];
-            engineRow.erase(engineRow.begin() + identity);
-        }
-        if (!keepBlanks)
-            for (QVariant& value : engineRow)
-                value = stripTrailingBlanks(value);
-        row.values = std::move(engineRow);
-        m_data->rows.push_back(std::move(row));
-    }
+    rows.shrink_to_fit();
+    m_data->rows = std::move(rows);
+    m_data->store = std::move(store);
+    m_data->cellsOf = nullptr;
+    m_data->nextBookmark = nextBookmark;
     m_data->current = 0;
     m_data->mode = DynasetData::Mode::None;
     rebuildFields();
@@ -173,7 +232,7 @@ void Dynaset::DbEdit()
     if (Eof() || Bof())
         m_core->raiseLayer(LayerError::NoCurrentRow, QStringLiteral("No current row"));
     m_data->mode = DynasetData::Mode::Edit;
-    m_data->buffer = m_data->rows[m_data->current].values;
+    m_data->buffer = valuesOf(*m_data, m_data->current);
     m_data->assigned.assign(m_data->columns.size(), false);
 }
 
@@ -218,7 +277,7 @@ void Dynaset::DbUpdate()
         m_core->runInternal(sql, binds, true);
         identity = engine.lastInsertIdentity();
     } else {
-        identity = data.rows[data.current].identity;
+        identity = identityOf(data, data.current);
         if (!names.isEmpty()) {
             QStringList sets;
             for (int k = 0; k < names.size(); ++k)
@@ -253,13 +312,13 @@ void Dynaset::DbUpdate()
 
     if (data.mode == DynasetData::Mode::Add) {
         const bool wasEof = Eof();
-        DynasetData::Row row{data.nextBookmark++, identity, std::move(values)};
+        DynasetData::Row row{data.nextBookmark++, storeRow(data, std::move(values), identity)};
         data.lastModified = row.bookmark;
-        data.rows.push_back(std::move(row));
+        data.rows.push_back(row);
         if (wasEof)
             data.current = qsizetype(data.rows.size());
     } else {
-        data.rows[data.current].values = std::move(values);
+        data.rows[data.current].cells = storeRow(data, std::move(values), identity);
         data.lastModified = data.rows[data.current].bookmark;
     }
     data.mode = DynasetData::Mode::None;
@@ -276,7 +335,7 @@ void Dynaset::DbDelete()
     EngineConnection& engine = m_core->engine();
     const EngineResult result = m_core->runInternal(
         QStringLiteral("DELETE FROM %1 WHERE %2").arg(engine.quoteName(data.table), engine.identityCondition()),
-        {{QStringLiteral("ORA_ROWID"), data.rows[data.current].identity}}, true);
+        {{QStringLiteral("ORA_ROWID"), identityOf(data, data.current)}}, true);
     if (result.changes == 0)
         m_core->raiseLayer(LayerError::RowChanged, QStringLiteral("The row has been deleted by another user"));
     data.rows.erase(data.rows.begin() + data.current);
@@ -291,12 +350,13 @@ Dynaset::BookmarkValue Dynaset::Bookmark() const
 
 void Dynaset::setBookmark(BookmarkValue bookmark)
 {
-    for (std::size_t i = 0; i < m_data->rows.size(); ++i)
-        if (m_data->rows[i].bookmark == bookmark) {
-            m_data->mode = DynasetData::Mode::None;
-            m_data->current = qsizetype(i);
-            return;
-        }
+    const auto found = std::lower_bound(m_data->rows.begin(), m_data->rows.end(), bookmark,
+                                        [](const DynasetData::Row& row, qint64 wanted) { return row.bookmark < wanted; });
+    if (found != m_data->rows.end() && found->bookmark == bookmark) {
+        m_data->mode = DynasetData::Mode::None;
+        m_data->current = qsizetype(found - m_data->rows.begin());
+        return;
+    }
     m_core->raiseLayer(LayerError::BadBookmark, QStringLiteral("Invalid bookmark"));
 }
 

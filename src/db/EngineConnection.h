@@ -36,6 +36,42 @@ struct EngineResult {
     qint64 changes = 0;
 };
 
+// Receives the rows of a query value by value as the engine reads them: a text straight
+// from the engine's UTF-8 bytes, anything else (null, qint64, double, QDateTime,
+// QByteArray) as a QVariant. A result set keeps its rows this way without a QVariant per
+// value. start() comes once, before the first row, with the result's columns.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    virtual void start(const std::vector<EngineColumn>& columns) = 0;
+    virtual void text(const char* utf8, qsizetype size) = 0;
+    virtual void value(const QVariant& value) = 0;
+    virtual void endRow() = 0;
+};
+
+// The rows as EngineResult::rows (what a statement's caller gets without a sink of its own).
+class VariantRows final : public RowSink {
+public:
+    explicit VariantRows(std::vector<std::vector<QVariant>>& rows) : m_rows(rows) {}
+    void start(const std::vector<EngineColumn>& columns) override { m_width = columns.size(); }
+    void text(const char* utf8, qsizetype size) override { row().push_back(QString::fromUtf8(utf8, size)); }
+    void value(const QVariant& value) override { row().push_back(value); }
+    void endRow() override { m_open = false; }
+
+private:
+    std::vector<QVariant>& row()
+    {
+        if (!m_open) {
+            m_rows.emplace_back().reserve(m_width);
+            m_open = true;
+        }
+        return m_rows.back();
+    }
+    std::vector<std::vector<QVariant>>& m_rows;
+    std::size_t m_width = 0;
+    bool m_open = false;
+};
+
 // Bind values by upper-case name: null, qint64, double, QString, QDateTime or QByteArray.
 using BindValues = std::vector<std::pair<QString, QVariant>>;
 
@@ -50,8 +86,9 @@ class EngineConnection {
 public:
     virtual ~EngineConnection() = default;
 
-    EngineResult execute(const QString& sql, const BindValues& binds, bool dml)
-    { return drv_execute(sql, binds, dml); }
+    // Rows go to `rows` when given (EngineResult::rows stays empty), else to EngineResult::rows.
+    EngineResult execute(const QString& sql, const BindValues& binds, bool dml, RowSink* rows = nullptr)
+    { return drv_execute(sql, binds, dml, rows); }
 
     // Transactions. begin() takes the write lock for the whole transaction; rollback()
     // undoes the work but keeps every sequence value handed out (sequences are not
@@ -77,7 +114,7 @@ public:
     QString quoteName(const QString& name) const { return drv_quoteName(name); }
 
 protected:
-    virtual EngineResult drv_execute(const QString& sql, const BindValues& binds, bool dml) = 0;
+    virtual EngineResult drv_execute(const QString& sql, const BindValues& binds, bool dml, RowSink* rows) = 0;
     virtual void drv_begin() = 0;
     virtual void drv_commit() = 0;
     virtual void drv_rollback() = 0;

@@ -58,6 +58,19 @@ QDateTime parseTimestamp(const QString& text)
     return value;
 }
 
+// Whether the values of a column of this type are texts, taken as the server sends them;
+// readValue converts the others.
+bool textType(Oid type)
+{
+    switch (type) {
+    case kBool: case kInt2: case kInt4: case kInt8: case kOid: case kFloat4: case kFloat8:
+    case kNumeric: case kDate: case kTimestamp: case kTimestampTz: case kBytea:
+        return false;
+    default:
+        return true;
+    }
+}
+
 QVariant readValue(const PGresult* result, int row, int column)
 {
     if (PQgetisnull(result, row, column))
@@ -303,15 +316,15 @@ void PostgresConnection::syncClock()
         m_clockSent = wanted;
 }
 
-EngineResult PostgresConnection::drv_execute(const QString& sql, const BindValues& binds, bool dml)
+EngineResult PostgresConnection::drv_execute(const QString& sql, const BindValues& binds, bool dml, RowSink* rows)
 {
     if (connectionLost())
         failLost();
     syncClock();
-    return run(sql, binds, dml);
+    return run(sql, binds, dml, rows);
 }
 
-EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds, bool dml)
+EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds, bool dml, RowSink* sinkRows)
 {
     const PostgresStatement statement = toPostgres(sql, m_foldingFunctions, drv_identityCondition());
     for (qsizetype i = 0; i < statement.binds.size(); ++i) {
@@ -430,13 +443,24 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
         column.originColumn = origin.name;
         out.columns.push_back(column);
     }
-    out.rows.reserve(rows);
+    VariantRows ownRows(out.rows);
+    if (!sinkRows)
+        out.rows.reserve(rows);
+    RowSink& sink = sinkRows ? *sinkRows : ownRows;
+    sink.start(out.columns);
+    std::vector<char> texts(size_t(columns), 0);
+    for (int c = 0; c < columns; ++c)
+        texts[size_t(c)] = textType(PQftype(r, c));
     for (int i = 0; i < rows; ++i) {
-        std::vector<QVariant> row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row.push_back(readValue(r, i, c));
-        out.rows.push_back(std::move(row));
+        for (int c = 0; c < columns; ++c) {
+            if (PQgetisnull(r, i, c))
+                sink.value(QVariant());
+            else if (texts[size_t(c)])
+                sink.text(PQgetvalue(r, i, c), PQgetlength(r, i, c));
+            else
+                sink.value(readValue(r, i, c));
+        }
+        sink.endRow();
     }
     return out;
 }

@@ -45,7 +45,7 @@ public:
     pg_conn* handle() const { return m_conn.get(); }
 
 protected:
-    EngineResult drv_execute(const QString& sql, const BindValues& binds, bool dml) override;
+    EngineResult drv_execute(const QString& sql, const BindValues& binds, bool dml, RowSink* rows) override;
     void drv_begin() override;
     void drv_commit() override;
     void drv_rollback() override;
@@ -76,7 +76,7 @@ private:
     bool connectionLost() const;
     [[noreturn]] void failLost();
     [[noreturn]] void fail(pg_result* result, bool dml, const QString& verb, const Rewritten& text);
-    EngineResult run(const QString& sql, const BindValues& binds, bool dml);
+    EngineResult run(const QString& sql, const BindValues& binds, bool dml, RowSink* rows);
     ResultHandle executeGuarded(const QByteArray& text, const std::vector<unsigned int>& types,
                               const std::vector<const char*>& values, const std::vector<int>& lengths,
                                  const std::vector<int>& formats);

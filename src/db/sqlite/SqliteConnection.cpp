@@ -22,27 +22,55 @@ bool isDateType(const QString& declared)
     return declared.contains(QLatin1String("DATE")) || declared.contains(QLatin1String("TIME"));
 }
 
-QVariant readValue(sqlite3_stmt* statement, int column, const QString& declared)
+// Whether a text of the column may be a date kept as text (decided once per column: the
+// columns without a declared type, expressions among them, and the date-like ones).
+bool mayHoldDates(const QString& declared)
+{
+    return declared.isEmpty() || isDateType(declared);
+}
+
+// A text in the storage form of dates has '-' at characters 4 and 7. When the first eight
+// bytes are ASCII, bytes and characters line up there and the text is told from a date
+// without converting it.
+bool cannotBeDate(const char* utf8, int size)
+{
+    if (size < 10)
+        return true;
+    for (int i = 0; i < 8; ++i)
+        if (static_cast<unsigned char>(utf8[i]) >= 0x80)
+            return false;
+    return utf8[4] != '-' || utf8[7] != '-';
+}
+
+void readValue(sqlite3_stmt* statement, int column, bool dateCandidate, RowSink& sink)
 {
     switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_column_int64(statement, column)));
+        sink.value(QVariant(qint64(sqlite3_column_int64(statement, column))));
+        return;
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(statement, column));
+        sink.value(QVariant(sqlite3_column_double(statement, column)));
+        return;
     case SQLITE_TEXT: {
-        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
-                                               sqlite3_column_bytes(statement, column));
-        if (declared.isEmpty() || isDateType(declared)) {
-            if (auto date = OracleDates::fromStorage(text))
-                return QVariant(*date);
+        const char* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        const int size = sqlite3_column_bytes(statement, column);
+        if (dateCandidate && !cannotBeDate(utf8, size)) {
+            const QString text = QString::fromUtf8(utf8, size);
+            if (auto date = OracleDates::fromStorage(text)) {
+                sink.value(QVariant(*date));
+                return;
+            }
         }
-        return QVariant(text);
+        sink.text(utf8, size);
+        return;
     }
     case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
-                                   sqlite3_column_bytes(statement, column)));
+        sink.value(QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                                       sqlite3_column_bytes(statement, column))));
+        return;
     default:
-        return QVariant();
+        sink.value(QVariant());
+        return;
     }
 }
 
@@ -274,7 +302,7 @@ qint64 SqliteConnection::nextValue(const QString& sequence)
     return value;
 }
 
-EngineResult SqliteConnection::drv_execute(const QString& sql, const BindValues& binds, bool dml)
+EngineResult SqliteConnection::drv_execute(const QString& sql, const BindValues& binds, bool dml, RowSink* rows)
 {
     const QByteArray utf8 = sql.toUtf8();
     StatementHandle statement;
@@ -323,12 +351,16 @@ EngineResult SqliteConnection::drv_execute(const QString& sql, const BindValues&
             column.declaredType = QString::fromUtf8(declared).toUpper();
         result.columns.push_back(column);
     }
+    VariantRows ownRows(result.rows);
+    RowSink& sink = rows ? *rows : ownRows;
+    sink.start(result.columns);
+    std::vector<char> dateCandidates(size_t(columns), 0);
+    for (int c = 0; c < columns; ++c)
+        dateCandidates[size_t(c)] = mayHoldDates(result.columns[size_t(c)].declaredType);
     while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
-        std::vector<QVariant> row;
-        row.reserve(columns);
         for (int c = 0; c < columns; ++c)
-            row.push_back(readValue(statement.get(), c, result.columns[c].declaredType));
-        result.rows.push_back(std::move(row));
+            readValue(statement.get(), c, dateCandidates[size_t(c)], sink);
+        sink.endRow();
     }
     if (rc != SQLITE_DONE)
         fail(sqlite3_extended_errcode(m_db.get()), sql, false, dml);

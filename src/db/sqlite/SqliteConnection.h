@@ -32,7 +32,7 @@ public:
     qint64 nextValue(const QString& sequence);   // throws EngineFailure
 
 protected:
-    EngineResult drv_execute(const QString& sql, const BindValues& binds, bool dml) override;
+    EngineResult drv_execute(const QString& sql, const BindValues& binds, bool dml, RowSink* rows) override;
     void drv_begin() override;
     void drv_commit() override;
     void drv_rollback() override;
