@@ -7,8 +7,8 @@
 #include "db/sqlite/SqliteConnection.h"
 #include "util/Clock.h"
 
-#include <QHostInfo>
 #include <QLocale>
+#include <QSysInfo>
 
 #include <sqlite3.h>
 
@@ -370,7 +370,7 @@ void userenvFunction(sqlite3_context* context, int, sqlite3_value** argv)
     if (parameter == QLatin1String("SESSIONID"))
         sqlite3_result_int64(context, connection->context()->sessionId);
     else if (parameter == QLatin1String("TERMINAL"))
-        resultText(context, QHostInfo::localHostName());
+        resultText(context, QSysInfo::machineHostName());
     else if (parameter == QLatin1String("LANGUAGE"))
         resultText(context, QStringLiteral("AMERICAN_AMERICA.WE8MSWIN1252"));
     else if (parameter == QLatin1String("LANG"))
