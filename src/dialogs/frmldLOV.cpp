@@ -25,6 +25,10 @@
 #include <QListView>
 #include <QPushButton>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace kalmor {
 
 namespace {
@@ -94,6 +98,16 @@ QString listedText(const QVariant& value)
     return lgFormatValue(value, QString()).toString();
 }
 
+// A filled list frees a result set of up to hundreds of thousands of small values at once;
+// glibc keeps such room resident for later allocations unless asked to hand back the
+// pages that have become wholly free.
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 
 
 } // namespace
@@ -102,7 +116,7 @@ QString listedText(const QVariant& value)
 // filtering and refilling never copy the texts.
 class LovListModel : public QAbstractListModel {
 public:
-    LovListModel(const QStringList* texts, QObject* parent)
+    LovListModel(const LovRows* texts, QObject* parent)
         : QAbstractListModel(parent), m_texts(texts) {}
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
@@ -118,7 +132,7 @@ public:
         switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
-            return m_texts->value(row - 1);
+            return row >= 1 && row <= m_texts->count() ? m_texts->text(row - 1).toString() : QString();
         case Qt::UserRole:
             return row;
         default:
@@ -136,7 +150,7 @@ public:
     int rowAt(int index) const { return m_rows[size_t(index)]; }
 
 private:
-    const QStringList* m_texts;
+    const LovRows* m_texts;
     std::vector<int> m_rows;
 };
 
@@ -201,7 +215,7 @@ frmldLOV::frmldLOV(QWidget* parent)
       zsSQLRunTimeWhere(lgHiddenLabel(this, QStringLiteral("zsSQLRunTimeWhere"))),
       zsBindVals(lgHiddenLabel(this, QStringLiteral("zsBindVals"))),
       zsActionLabel(lgHiddenLabel(this, QStringLiteral("zsAction"))),
-      m_model(new LovListModel(&m_rowText, this))
+      m_model(new LovListModel(&m_rows, this))
 {
     lstLOV = new LovListView(pnlContainer, [this](const QString& typed) { lstLOV_KeyPress(typed); });
     zsSLI.append(nullptr);
@@ -271,12 +285,7 @@ frmldLOV::frmldLOV(QWidget* parent)
     Form_Load();
 }
 
-frmldLOV::~frmldLOV()
-{
-    // Unload: the result set goes with its field.
-    m_firstField = nullptr;
-    m_dynaset.reset();
-}
+frmldLOV::~frmldLOV() = default;
 
 LovWindowFactory frmldLOV::factory()
 {
@@ -440,17 +449,20 @@ bool frmldLOV::GetListFromDB()
         sql = listStatement();
         db::Database& database = ldDatabase();
         database.LastServerErrReset();
-        m_rowText.clear();
-        m_rowUpper.clear();
         showRows({});
-        m_firstField = nullptr;
-        m_dynaset.reset();
-        m_dynaset = database.DbCreateDynaset(
+        m_rows.clear();
+        std::unique_ptr<db::Dynaset> dynaset = database.DbCreateDynaset(
             sql, db::DynasetOption::ReadOnly | db::DynasetOption::KeepTrailingBlanks);
-        m_firstField = &m_dynaset->Fields(0);
+        // OK hands back the columns of the chosen row as text: with several displayed
+        // columns every one after the listed text, otherwise all of them, the first being
+        // the listed text itself. Either way the first column is the listed text, so only
+        // the others are kept beside it, and the result set goes once the rows are read.
+        const int fields = dynaset->Fields().Count();
+        m_rows.clear(fields - 1);
+        db::Field& listed = dynaset->Fields(0);
 
         const QString question = QStringLiteral("<p> registros lidos; Continua lendo?");
-        while (!m_dynaset->Eof()) {
+        while (!dynaset->Eof()) {
             ++m_rowCount;
             if (m_rowCount % 100 == 0
                 && !lgAskYesNo(lgSubstitute(question, QString::number(m_rowCount)), true)) {
@@ -459,21 +471,22 @@ bool frmldLOV::GetListFromDB()
                 --m_rowCount;
                 break;
             }
-            m_rowText.append(listedText(m_firstField->Value()));
-            m_dynaset->DbMoveNext();
+            m_rows.appendRow(listedText(listed.Value()));
+            for (int field = 1; field < fields; ++field)
+                m_rows.appendColumn(listedText(dynaset->Fields(field).Value()));
+            dynaset->DbMoveNext();
         }
-        m_rowUpper.reserve(m_rowText.size());
-        for (const QString& text : std::as_const(m_rowText))
-            m_rowUpper.append(text.toUpper());
+        dynaset.reset();
+        m_rows.finish();
+        releaseFreedMemory();
         FillList(QString());
         return true;
     });
     if (!ok) {
         // Nothing half-read is offered after a failure.
         m_rowCount = 0;
-        m_rowText.clear();
-        m_rowUpper.clear();
         showRows({});
+        m_rows.clear();
     }
     return ok;
 }
@@ -517,7 +530,7 @@ void frmldLOV::FillList(const QString& pattern)
             rows.push_back(row);
     } else {
         for (int row = 1; row <= m_rowCount; ++row)
-            if (wildcardMatch(pattern, m_rowUpper[row - 1]))
+            if (wildcardMatch(pattern, m_rows.upper(row - 1)))
                 rows.push_back(row);
     }
     showRows(std::move(rows));
@@ -542,15 +555,15 @@ void frmldLOV::FindPrefix(const QString& text)
     const int count = listCount();
     int start = selectedIndex();
     // Comparisons by character code, as the list is sorted.
-    if (start < 0 || QString::compare(wanted, m_rowUpper[listItemData(start) - 1]) < 0)
+    if (start < 0 || QStringView(wanted).compare(m_rows.upper(listItemData(start) - 1)) < 0)
         start = 0;
     for (int i = start; i < count; ++i) {
-        const QString& entry = m_rowUpper[listItemData(i) - 1];
-        if (QStringView(entry).left(n) == wanted) {
+        const QStringView entry = m_rows.upper(listItemData(i) - 1);
+        if (entry.left(n) == wanted) {
             selectEntry(i, true);
             return;
         }
-        if (QString::compare(entry, wanted) > 0)
+        if (entry.compare(wanted) > 0)
             return;
     }
 }
@@ -642,26 +655,22 @@ void frmldLOV::cmdOK_Click()
             lgMessage(QStringLiteral("Você deve selecionar um registro da lista"), MessageKind::Error);
             return;
         }
-        if (!m_dynaset)
+        const int row = listItemData(selected);
+        if (row < 1 || row > m_rows.count())
             throw VbError(VbErr::ObjectNotSet);
 
-        const int row = listItemData(selected);
-        m_dynaset->dbMovefirst();
-        for (int r = 1; r < row; ++r)
-            m_dynaset->DbMoveNext();
-
-        const int fields = m_dynaset->Fields().Count();
-        auto copy = [&](int field, int column) {
+        auto copy = [&](const QString& text, int column) {
             if (column >= zsSLI.size())
                 setZsSLI(column, QString());
-            setTagOf(zsSLI[column], lgFormatValue(m_dynaset->Fields(field).Value(), QString()).toString());
+            setTagOf(zsSLI[column], text);
         };
         if (m_severalColumns) {
-            for (int i = 1; i < fields; ++i)
-                copy(i, i);
+            for (int i = 0; i < m_rows.columns(); ++i)
+                copy(m_rows.column(row - 1, i), i + 1);
         } else {
-            for (int i = 0; i < fields; ++i)
-                copy(i, i + 1);
+            copy(m_rows.text(row - 1).toString(), 1);
+            for (int i = 0; i < m_rows.columns(); ++i)
+                copy(m_rows.column(row - 1, i), i + 2);
         }
         zsActionLabel->setText(QStringLiteral("OK"));
         hide();

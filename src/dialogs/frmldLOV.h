@@ -13,6 +13,7 @@
 // Column description (caption of zsSLI(j)): heading\width\expression; an empty width
 // means the column is read and returned but not displayed.
 
+#include "dialogs/LovRows.h"
 #include "ld/LovCalls.h"
 #include "lg/WindowPlacement.h"
 
@@ -29,11 +30,6 @@ class QListView;
 class QPushButton;
 
 namespace kalmor {
-
-namespace db {
-class Dynaset;
-class Field;
-}
 
 class LovListModel;
 
@@ -147,11 +143,8 @@ private:
     void showRows(std::vector<int> rows);
     QStringList columnCaptions() const;
 
-    std::unique_ptr<db::Dynaset> m_dynaset;
-    db::Field* m_firstField = nullptr;
     int m_rowCount = 0;             // rows listed by the last fetch
-    QStringList m_rowText;          // row r (from 1) at r - 1, as listed
-    QStringList m_rowUpper;         // the same in upper case, for finding and filtering
+    LovRows m_rows;                 // row r (from 1) at r - 1: as listed, and what OK hands back
     QString m_selectList;
     QString m_heading;
     bool m_severalColumns = false;

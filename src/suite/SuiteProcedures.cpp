@@ -185,6 +185,18 @@ std::optional<StoredForm> parseStored(const QString& value)
     return form;
 }
 
+// A stored form for users that do not exist: checking a password against it costs the
+// same rounds as against a real one. Its hash is random bytes rather than the hash of some
+// password, so that making it costs nothing (the first logon of a run would otherwise
+// hash twice) and no password matches it.
+QString standInPasswordForm()
+{
+    const QByteArray salt = db::newSalt();
+    const QByteArray hash = (db::newSalt() + db::newSalt()).left(db::kPasswordHashBytes);
+    return kStoredPrefix + QString::number(kIterations) + u'.' + QString::fromLatin1(salt.toHex()) + u'.'
+        + QString::fromLatin1(hash.toHex());
+}
+
 // ---------------------------------------------------------------------------------------
 // Reading the suite's tables.
 
@@ -293,7 +305,7 @@ void conectaUsuario(sqlite3_context* ctx, int, sqlite3_value** argv)
     try {
         const std::optional<UserRow> row = user.isEmpty() ? std::nullopt : readUser(db, user);
         // An unknown user costs as much as a wrong password, and reads the same.
-        static const QString unknownUser = storedPasswordForm(QStringLiteral("-"));
+        static const QString unknownUser = standInPasswordForm();
         const bool matches = row ? passwordMatches(password, row->storedPassword)
                                  : (passwordMatches(password, unknownUser), false);
         if (!row || !matches) {

@@ -38,6 +38,12 @@ void TestDialect::constructs_data()
     QTest::newRow("userenv") << "select count(*) from dual where userenv('sessionid') > 0" << QVariant(qint64(1));
     QTest::newRow("rpad") << "select rpad('AB', 5) || '|' from dual" << QVariant("AB   |");
     QTest::newRow("RPAD cuts") << "select RPAD('ABCDEF', 3) from dual" << QVariant("ABC");
+    QTest::newRow("lpad with a filler of two") << "select lpad('7', 6, 'ab') from dual" << QVariant("ababa7");
+    QTest::newRow("rpad counts accented letters once") << "select rpad('Ção', 5, '.') || '|' from dual" << QVariant("Ção..|");
+    QTest::newRow("lpad with an accented filler") << "select lpad('x', 3, 'é') from dual" << QVariant("ééx");
+    QTest::newRow("rpad cuts accented text") << "select rpad('Ações', 3) from dual" << QVariant("Açõ");
+    QTest::newRow("|| skips NULL, keeps numbers and accents") << "select 'N' || 12 || null || 'ã' from dual" << QVariant("N12ã");
+    QTest::newRow("|| of nothing is NULL") << "select count(*) from dual where ('' || null) is null" << QVariant(qint64(1));
     QTest::newRow("decode match") << "select decode('B', 'A', 'um', 'B', 'dois', 'outro') from dual" << QVariant("dois");
     QTest::newRow("decode default") << "select decode('Z', 'A', 'um', 'outro') from dual" << QVariant("outro");
     QTest::newRow("decode null matches null") << "select decode(null, null, 'nulo', 'x') from dual" << QVariant("nulo");

@@ -25,6 +25,11 @@ private slots:
         QTest::newRow("accented password, binary salt") << QStringLiteral("Senhã€")
             << QByteArray::fromHex("000102030405060708090a0b0c0d0e0f") << 1000
             << QByteArray("b9704d0390763c675f115c44bf7e87990d63fc20260d9b6a0570b9f127de5a7e");
+        // Keys longer than a SHA-256 block are hashed first; empty salts are allowed.
+        QTest::newRow("password of 120 bytes, no salt") << QStringLiteral("Ção-").repeated(20) << QByteArray() << 3
+            << QByteArray("22e68d70953a8ae7586a018f2716692a5fba36724bf830ec6999c765057db1ed");
+        QTest::newRow("password of one block") << QString(64, u'x') << QByteArray("salt") << 2
+            << QByteArray("dd8fa7b308feaa9333ea55e991da1d5c56a362ad7223189930e314c831c53427");
         QTest::newRow("no iterations") << "password" << QByteArray("salt") << 0 << QByteArray();
     }
     void knownKeys()

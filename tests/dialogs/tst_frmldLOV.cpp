@@ -373,6 +373,40 @@ private slots:
         QVERIFY2(script.problem().isEmpty(), qPrintable(script.problem()));
     }
 
+    // Guards against finding and filtering reading the wrong part of the texts after an
+    // entry whose upper case is longer than itself ("ß" is "SS"), and against the chosen
+    // row's hidden column coming from another row.
+    void entriesAfterALongerUpperCase()
+    {
+        qint16 slot = -1;
+        ldLovPrepare(QStringLiteral("FK/KALMOR/OBRFIS_ID"), QStringLiteral("ID"), 0,
+                     QStringLiteral("OBR_OBRIGACAO_FISCAL OBRFIS"), QString(), slot);
+        ldLovAddColumn(slot, 1, QStringLiteral("CASE WHEN OBRFIS.SIGLA = 'ABC' THEN 'Aßa' ELSE OBRFIS.SIGLA END"), 20,
+                       QStringLiteral("Sigla"));
+        ldLovAddColumn(slot, 2, QStringLiteral("OBRFIS.TITULO"), 0, QStringLiteral("Titulo"));
+        Script script([&](frmldLOV& w) {
+            QTest::keyClicks(w.txtFind, "*ss*");
+            QTest::mouseClick(w.cmdFilter, Qt::LeftButton);
+            QCOMPARE(listed(w), QStringList{QStringLiteral("Aßa")});
+            w.txtFind->clear();
+            QTest::keyClicks(w.txtFind, "d*f");
+            QTest::mouseClick(w.cmdFilter, Qt::LeftButton);
+            QCOMPARE(listed(w), (QStringList{"DCTF", "DIRF"}));
+            w.txtFind->clear();
+            QTest::keyClicks(w.txtFind, "dir");
+            QCOMPARE(selectedCode(w), QStringLiteral("DIRF"));
+            w.txtFind->clear();
+            QTest::keyClicks(w.txtFind, "*ß*");
+            QTest::mouseClick(w.cmdFilter, Qt::LeftButton);
+            QCOMPARE(listed(w), QStringList{QStringLiteral("Aßa")});
+            QTest::mouseClick(w.cmdOK, Qt::LeftButton);
+        });
+        QVERIFY(ldLovShow(slot, QString(), QString()));
+        QVERIFY2(script.problem().isEmpty(), qPrintable(script.problem()));
+        QCOMPARE(ldLovGetValue(slot, 1), QStringLiteral("Aßa"));
+        QCOMPARE(ldLovGetValue(slot, 2), QStringLiteral("Três letras"));
+    }
+
     // Guards against a double click choosing another row than the one clicked.
     void doubleClickChooses()
     {

@@ -7,12 +7,13 @@
 #include "db/sqlite/SqliteConnection.h"
 #include "util/Clock.h"
 
-#include <QHostInfo>
 #include <QLocale>
+#include <QSysInfo>
 
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace kalmor::db::sqlite {
 
@@ -80,6 +81,15 @@ int noCaseCollation(void*, int lengthA, const void* a, int lengthB, const void* 
     return left.compare(right, Qt::CaseInsensitive);
 }
 
+bool isAscii(const unsigned char* bytes, int size)
+{
+    for (int i = 0; i < size; ++i)
+        if (bytes[i] >= 0x80)
+            return false;
+    return true;
+}
+
+// RPAD and LPAD on any text, through QString.
 void pad(sqlite3_context* context, int argc, sqlite3_value** argv, bool right)
 {
     if (isNull(argv[0]) || isNull(argv[1]) || (argc > 2 && isNull(argv[2]))) {
@@ -104,8 +114,47 @@ void pad(sqlite3_context* context, int argc, sqlite3_value** argv, bool right)
     resultText(context, right ? text + padding : padding + text);
 }
 
-void rpadFunction(sqlite3_context* c, int n, sqlite3_value** v) { pad(c, n, v, true); }
-void lpadFunction(sqlite3_context* c, int n, sqlite3_value** v) { pad(c, n, v, false); }
+void padFunction(sqlite3_context* context, int argc, sqlite3_value** argv, bool right)
+{
+    if (isNull(argv[0]) || isNull(argv[1]) || (argc > 2 && isNull(argv[2]))) {
+        sqlite3_result_null(context);
+        return;
+    }
+    // Lengths count UTF-16 units, as Oracle's count characters of the database's character
+    // set; for ASCII text and filler (codes, mostly) those are the UTF-8 bytes, so the
+    // result is made from the bytes without going through QString.
+    const qint64 length = sqlite3_value_int64(argv[1]);
+    const auto* textBytes = sqlite3_value_text(argv[0]);
+    const int textSize = sqlite3_value_bytes(argv[0]);
+    const auto* fillerBytes = argc > 2 ? sqlite3_value_text(argv[2]) : reinterpret_cast<const unsigned char*>(" ");
+    const int fillerSize = argc > 2 ? sqlite3_value_bytes(argv[2]) : 1;
+    if (length <= 0 || fillerSize == 0 || length > 32767) {
+        sqlite3_result_null(context);
+        return;
+    }
+    if (!isAscii(textBytes, textSize) || !isAscii(fillerBytes, fillerSize)) {
+        pad(context, argc, argv, right);
+        return;
+    }
+    if (textSize >= length) {
+        sqlite3_result_text(context, reinterpret_cast<const char*>(textBytes), int(length), SQLITE_TRANSIENT);
+        return;
+    }
+    auto* out = static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(length)));
+    if (!out) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    const qint64 paddingSize = length - textSize;
+    char* padding = right ? out + textSize : out;
+    std::memcpy(right ? out : out + paddingSize, textBytes, size_t(textSize));
+    for (qint64 i = 0; i < paddingSize; ++i)
+        padding[i] = char(fillerBytes[i % fillerSize]);
+    sqlite3_result_text64(context, out, sqlite3_uint64(length), sqlite3_free, SQLITE_UTF8);
+}
+
+void rpadFunction(sqlite3_context* c, int n, sqlite3_value** v) { padFunction(c, n, v, true); }
+void lpadFunction(sqlite3_context* c, int n, sqlite3_value** v) { padFunction(c, n, v, false); }
 
 void instrFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
@@ -171,13 +220,32 @@ void decodeFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
 }
 
 // Oracle's ||: a NULL operand counts as the empty text, and an empty result is NULL.
+// Joined as the UTF-8 bytes SQLite holds: the text is the same as through QString.
 void concatFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
-    QString text;
+    qsizetype size = 0;
     for (int i = 0; i < argc; ++i)
-        if (!isNull(argv[i]))
-            text += textOf(argv[i]);
-    resultText(context, text);
+        if (!isNull(argv[i])) {
+            sqlite3_value_text(argv[i]);   // numbers become their text before their size is read
+            size += sqlite3_value_bytes(argv[i]);
+        }
+    if (size == 0) {
+        sqlite3_result_null(context);
+        return;
+    }
+    auto* text = static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(size)));
+    if (!text) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    qsizetype at = 0;
+    for (int i = 0; i < argc; ++i)
+        if (!isNull(argv[i])) {
+            const int bytes = sqlite3_value_bytes(argv[i]);
+            std::memcpy(text + at, sqlite3_value_text(argv[i]), size_t(bytes));
+            at += bytes;
+        }
+    sqlite3_result_text64(context, text, sqlite3_uint64(size), sqlite3_free, SQLITE_UTF8);
 }
 
 void nvlFunction(sqlite3_context* context, int, sqlite3_value** argv)
@@ -302,7 +370,7 @@ void userenvFunction(sqlite3_context* context, int, sqlite3_value** argv)
     if (parameter == QLatin1String("SESSIONID"))
         sqlite3_result_int64(context, connection->context()->sessionId);
     else if (parameter == QLatin1String("TERMINAL"))
-        resultText(context, QHostInfo::localHostName());
+        resultText(context, QSysInfo::machineHostName());
     else if (parameter == QLatin1String("LANGUAGE"))
         resultText(context, QStringLiteral("AMERICAN_AMERICA.WE8MSWIN1252"));
     else if (parameter == QLatin1String("LANG"))
