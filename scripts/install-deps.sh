@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   libsqlite3-dev sqlite3
   libpq-dev postgresql
-  libssl-dev
+  nettle-dev
   libldap-dev slapd ldap-utils openssl
   xvfb xauth
   # the acceptance run: a window manager, the accessibility bus and its Python client, X input
