@@ -222,7 +222,8 @@ qint64 DatabaseCore::execute(const QString& sql)
 {
     startCall();
     engine();
-    const Translation translation = m_translator.translate(sql);
+    const std::shared_ptr<const Translation> kept = m_translator.translateKept(sql);
+    const Translation& translation = *kept;
     if (translation.error.isError()) {
         writeTrace(sql, {});
         raise(translation.error);
@@ -256,7 +257,8 @@ DatabaseCore::QueryResult DatabaseCore::query(const QString& sql, bool withIdent
 {
     startCall();
     EngineConnection& connection = engine();
-    const Translation translation = m_translator.translate(sql);
+    const std::shared_ptr<const Translation> kept = m_translator.translateKept(sql);
+    const Translation& translation = *kept;
     if (translation.error.isError())
         raise(translation.error);
     if (translation.kind == Translation::Kind::AlterSession) {
