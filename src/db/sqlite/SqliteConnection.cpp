@@ -381,13 +381,22 @@ EngineResult SqliteConnection::drv_execute(const QString& sql, const BindValues&
             result.columns.push_back(column);
         }
     };
-    describe();
-    // SQLite compiles a kept statement again in its first step when the schema changed
-    // since (a column added to a table read with *): its columns are then described anew.
+    // The description is kept with the statement. SQLite compiles a kept statement again
+    // in its first step when the schema changed since (a column added to a table read
+    // with *): its columns are then described anew.
     const int compiled = sqlite3_stmt_status(statement.get(), SQLITE_STMTSTATUS_REPREPARE, 0);
-    rc = sqlite3_step(statement.get());
-    if (sqlite3_stmt_status(statement.get(), SQLITE_STMTSTATUS_REPREPARE, 0) != compiled)
+    if (const std::vector<EngineColumn>* kept = statement.columns(compiled)) {
+        result.columns = *kept;
+        columns = int(kept->size());
+    } else {
         describe();
+        statement.keepColumns(result.columns, compiled);
+    }
+    rc = sqlite3_step(statement.get());
+    if (const int now = sqlite3_stmt_status(statement.get(), SQLITE_STMTSTATUS_REPREPARE, 0); now != compiled) {
+        describe();
+        statement.keepColumns(result.columns, now);
+    }
     for (; rc == SQLITE_ROW; rc = sqlite3_step(statement.get())) {
         std::vector<QVariant> row;
         row.reserve(columns);

@@ -14,6 +14,7 @@ StatementCache::Lease& StatementCache::Lease::operator=(Lease&& other) noexcept
     if (this != &other) {
         release();
         m_cache = std::exchange(other.m_cache, nullptr);
+        m_entry = std::exchange(other.m_entry, nullptr);
         m_statement = std::exchange(other.m_statement, nullptr);
         m_own = std::move(other.m_own);
         m_key = std::move(other.m_key);
@@ -37,6 +38,20 @@ void StatementCache::Lease::discard()
         m_cache->m_entries.erase(found);
     }
     m_cache = nullptr;
+    m_entry = nullptr;
+}
+
+const std::vector<EngineColumn>* StatementCache::Lease::columns(int compiled) const
+{
+    return m_entry && m_entry->describedAt == compiled ? &m_entry->columns : nullptr;
+}
+
+void StatementCache::Lease::keepColumns(const std::vector<EngineColumn>& columns, int compiled)
+{
+    if (!m_entry)
+        return;
+    m_entry->columns = columns;
+    m_entry->describedAt = compiled;
 }
 
 void StatementCache::Lease::release()
@@ -46,12 +61,11 @@ void StatementCache::Lease::release()
     if (m_cache) {
         sqlite3_reset(m_statement);
         sqlite3_clear_bindings(m_statement);
-        auto found = m_cache->m_entries.find(m_key);
-        if (found != m_cache->m_entries.end())
-            found->second.inUse = false;
+        m_entry->inUse = false;
     }
     m_own.reset();
     m_cache = nullptr;
+    m_entry = nullptr;
     m_statement = nullptr;
 }
 
@@ -64,6 +78,7 @@ StatementCache::Lease StatementCache::find(const QByteArray& sql)
     found->second.inUse = true;
     found->second.lastUse = ++m_clock;
     lease.m_cache = this;
+    lease.m_entry = &found->second;
     lease.m_statement = found->second.statement.get();
     lease.m_key = sql;
     lease.m_reused = true;
@@ -85,6 +100,7 @@ StatementCache::Lease StatementCache::keep(const QByteArray& sql, StatementHandl
     entry.inUse = true;
     entry.lastUse = ++m_clock;
     lease.m_cache = this;
+    lease.m_entry = &entry;
     lease.m_key = sql;
     return lease;
 }

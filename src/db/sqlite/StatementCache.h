@@ -11,18 +11,22 @@
 // two apart. Only statements that compiled whole (one statement, nothing after it) are
 // kept; the cache holds at most `capacity` of them and forgets the least recently used.
 
+#include "db/EngineConnection.h"
 #include "db/sqlite/SqliteHandles.h"
 
 #include <QByteArray>
 #include <QHashFunctions>
 
 #include <cstdint>
-#include <utility>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace kalmor::db::sqlite {
 
 class StatementCache {
+    struct Entry;
+
 public:
     // A statement in use: reset and its values cleared when the lease ends (or finalized,
     // when it is not kept in the cache).
@@ -38,11 +42,17 @@ public:
         bool reused() const { return m_reused; }
         // Takes the statement out of the cache: it is finalized when the lease ends.
         void discard();
+        // The description of the statement's columns kept with it, when it was made for
+        // the same compilation (`compiled`: SQLite's count of compilations of the
+        // statement, SQLITE_STMTSTATUS_REPREPARE); null otherwise.
+        const std::vector<EngineColumn>* columns(int compiled) const;
+        void keepColumns(const std::vector<EngineColumn>& columns, int compiled);
 
     private:
         friend class StatementCache;
         void release();
         StatementCache* m_cache = nullptr;
+        Entry* m_entry = nullptr;   // while kept in the cache
         sqlite3_stmt* m_statement = nullptr;
         StatementHandle m_own;   // set when the statement is not kept in the cache
         QByteArray m_key;
@@ -67,6 +77,8 @@ private:
         StatementHandle statement;
         std::uint64_t lastUse = 0;
         bool inUse = false;
+        std::vector<EngineColumn> columns;
+        int describedAt = -1;
     };
     struct TextHash {
         std::size_t operator()(const QByteArray& text) const noexcept { return qHash(text); }
