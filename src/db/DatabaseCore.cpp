@@ -178,7 +178,7 @@ ServerError DatabaseCore::positioned(const EngineFailure& failure, const EngineS
     return mapped;
 }
 
-EngineResult DatabaseCore::runStatement(const EngineStatement& statement, const BindValues& binds)
+EngineResult DatabaseCore::runStatement(const EngineStatement& statement, const BindValues& binds, const QString* sql)
 {
     EngineConnection& connection = engine();
     const bool dml = statement.verb == EngineStatement::Verb::Insert || statement.verb == EngineStatement::Verb::Update
@@ -194,7 +194,7 @@ EngineResult DatabaseCore::runStatement(const EngineStatement& statement, const 
         connection.begin();
     TransactionGuard transaction(ownTransaction ? std::function<void()>([&] { connection.rollback(); })
                                                 : std::function<void()>());
-    EngineResult result = connection.execute(statement.sql, binds, dml);
+    EngineResult result = connection.execute(sql ? *sql : statement.sql, binds, dml);
     if (ownTransaction)
         connection.commit();
     if (sessionWrite)
@@ -283,11 +283,11 @@ DatabaseCore::QueryResult DatabaseCore::query(const QString& sql, bool withIdent
     }
     const BindValues binds = bindValues(out.statement);
     if (withIdentity && !out.statement.singleTable.isEmpty() && out.statement.fromOffset >= 0) {
-        EngineStatement identified = out.statement;
-        identified.sql.insert(identified.fromOffset,
-                              QStringLiteral(", %1 ").arg(connection.identitySelectItem(out.statement.tableQualifier)));
+        QString identified = out.statement.sql;
+        identified.insert(out.statement.fromOffset,
+                          QStringLiteral(", %1 ").arg(connection.identitySelectItem(out.statement.tableQualifier)));
         try {
-            out.result = runStatement(identified, binds);
+            out.result = runStatement(out.statement, binds, &identified);
             out.identityColumn = int(out.result.columns.size()) - 1;
             return out;
         } catch (const EngineFailure& failure) {

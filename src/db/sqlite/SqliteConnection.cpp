@@ -349,10 +349,9 @@ EngineResult SqliteConnection::drv_execute(const QString& sql, const BindValues&
         statement = m_statements.keep(utf8, std::move(fresh));
     }
 
-    const int parameters = sqlite3_bind_parameter_count(statement.get());
-    for (int i = 1; i <= parameters; ++i) {
-        const char* rawName = sqlite3_bind_parameter_name(statement.get(), i);
-        const QString name = rawName ? QString::fromUtf8(rawName + 1).toUpper() : QString();
+    const std::vector<QString>& parameters = statement.parameterNames();
+    for (int i = 1; i <= int(parameters.size()); ++i) {
+        const QString& name = parameters[i - 1];
         auto found = std::find_if(binds.begin(), binds.end(), [&](const auto& bind) { return bind.first == name; });
         if (found == binds.end()) {
             ServerError error = ServerError::oracle(1008);

@@ -17,6 +17,7 @@ StatementCache::Lease& StatementCache::Lease::operator=(Lease&& other) noexcept
         m_entry = std::exchange(other.m_entry, nullptr);
         m_statement = std::exchange(other.m_statement, nullptr);
         m_own = std::move(other.m_own);
+        m_names = std::move(other.m_names);
         m_key = std::move(other.m_key);
         m_reused = other.m_reused;
     }
@@ -44,6 +45,22 @@ void StatementCache::Lease::discard()
 const std::vector<EngineColumn>* StatementCache::Lease::columns(int compiled) const
 {
     return m_entry && m_entry->describedAt == compiled ? &m_entry->columns : nullptr;
+}
+
+const std::vector<QString>& StatementCache::Lease::parameterNames()
+{
+    std::vector<QString>& names = m_entry ? m_entry->parameterNames : m_names;
+    if (m_entry && m_entry->named)
+        return names;
+    names.clear();
+    const int count = sqlite3_bind_parameter_count(m_statement);
+    for (int i = 1; i <= count; ++i) {
+        const char* name = sqlite3_bind_parameter_name(m_statement, i);
+        names.push_back(name ? QString::fromUtf8(name + 1).toUpper() : QString());
+    }
+    if (m_entry)
+        m_entry->named = true;
+    return names;
 }
 
 void StatementCache::Lease::keepColumns(const std::vector<EngineColumn>& columns, int compiled)

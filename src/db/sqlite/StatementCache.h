@@ -15,6 +15,7 @@
 #include "db/sqlite/SqliteHandles.h"
 
 #include <QByteArray>
+#include <QString>
 #include <QHashFunctions>
 
 #include <cstdint>
@@ -47,6 +48,9 @@ public:
         // statement, SQLITE_STMTSTATUS_REPREPARE); null otherwise.
         const std::vector<EngineColumn>* columns(int compiled) const;
         void keepColumns(const std::vector<EngineColumn>& columns, int compiled);
+        // The names of the statement's parameters (upper case, without their mark), read
+        // once for a kept statement.
+        const std::vector<QString>& parameterNames();
 
     private:
         friend class StatementCache;
@@ -55,6 +59,7 @@ public:
         Entry* m_entry = nullptr;   // while kept in the cache
         sqlite3_stmt* m_statement = nullptr;
         StatementHandle m_own;   // set when the statement is not kept in the cache
+        std::vector<QString> m_names;   // of a statement not kept
         QByteArray m_key;
         bool m_reused = false;
     };
@@ -79,6 +84,8 @@ private:
         bool inUse = false;
         std::vector<EngineColumn> columns;
         int describedAt = -1;
+        std::vector<QString> parameterNames;
+        bool named = false;
     };
     struct TextHash {
         std::size_t operator()(const QByteArray& text) const noexcept { return qHash(text); }
