@@ -12,6 +12,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace kalmor::db::sqlite {
 
 namespace {
@@ -146,6 +148,12 @@ SqliteConnection::~SqliteConnection()
 
 void SqliteConnection::exec(const char* sql)
 {
+    // A text of several statements runs as a script, compiled anew each time.
+    if (std::strchr(sql, ';')) {
+        if (sqlite3_exec(m_db.get(), sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(sqlite3_extended_errcode(m_db.get()), QString::fromUtf8(sql), false, false);
+        return;
+    }
     // The transaction statements run around every write: kept prepared. A failure to
     // compile reads as any other failure of the text here.
     StatementCache::Lease statement;
