@@ -178,7 +178,8 @@ ServerError DatabaseCore::positioned(const EngineFailure& failure, const EngineS
     return mapped;
 }
 
-EngineResult DatabaseCore::runStatement(const EngineStatement& statement, const BindValues& binds, RowSink* rows)
+EngineResult DatabaseCore::runStatement(const EngineStatement& statement, const BindValues& binds, RowSink* rows,
+                                        const QString* sql)
 {
     EngineConnection& connection = engine();
     const bool dml = statement.verb == EngineStatement::Verb::Insert || statement.verb == EngineStatement::Verb::Update
@@ -194,7 +195,7 @@ EngineResult DatabaseCore::runStatement(const EngineStatement& statement, const 
         connection.begin();
     TransactionGuard transaction(ownTransaction ? std::function<void()>([&] { connection.rollback(); })
                                                 : std::function<void()>());
-    EngineResult result = connection.execute(statement.sql, binds, dml, rows);
+    EngineResult result = connection.execute(sql ? *sql : statement.sql, binds, dml, rows);
     if (ownTransaction)
         connection.commit();
     if (sessionWrite)
@@ -222,7 +223,8 @@ qint64 DatabaseCore::execute(const QString& sql)
 {
     startCall();
     engine();
-    const Translation translation = m_translator.translate(sql);
+    const std::shared_ptr<const Translation> kept = m_translator.translateKept(sql);
+    const Translation& translation = *kept;
     if (translation.error.isError()) {
         writeTrace(sql, {});
         raise(translation.error);
@@ -256,7 +258,8 @@ DatabaseCore::QueryResult DatabaseCore::query(const QString& sql, bool withIdent
 {
     startCall();
     EngineConnection& connection = engine();
-    const Translation translation = m_translator.translate(sql);
+    const std::shared_ptr<const Translation> kept = m_translator.translateKept(sql);
+    const Translation& translation = *kept;
     if (translation.error.isError())
         raise(translation.error);
     if (translation.kind == Translation::Kind::AlterSession) {
@@ -281,11 +284,11 @@ DatabaseCore::QueryResult DatabaseCore::query(const QString& sql, bool withIdent
     }
     const BindValues binds = bindValues(out.statement);
     if (withIdentity && !out.statement.singleTable.isEmpty() && out.statement.fromOffset >= 0) {
-        EngineStatement identified = out.statement;
-        identified.sql.insert(identified.fromOffset,
-                              QStringLiteral(", %1 ").arg(connection.identitySelectItem(out.statement.tableQualifier)));
+        QString identified = out.statement.sql;
+        identified.insert(out.statement.fromOffset,
+                          QStringLiteral(", %1 ").arg(connection.identitySelectItem(out.statement.tableQualifier)));
         try {
-            out.result = runStatement(identified, binds, &rows);
+            out.result = runStatement(out.statement, binds, &rows, &identified);
             out.identityColumn = int(out.result.columns.size()) - 1;
             return out;
         } catch (const EngineFailure& failure) {

@@ -65,7 +65,10 @@ private:
     // Runs one transaction call of the engine and records whether a transaction is open.
     template <typename Step> void transactionStep(Step step, bool openAfterwards);
     BindValues bindValues(const EngineStatement& statement);
-    EngineResult runStatement(const EngineStatement& statement, const BindValues& binds, RowSink* rows = nullptr);
+    // rows: where the rows go (null: into the result); sql: the engine text to run in
+    // place of the statement's own (the statement with its row identity added), or null.
+    EngineResult runStatement(const EngineStatement& statement, const BindValues& binds, RowSink* rows = nullptr,
+                              const QString* sql = nullptr);
     qint64 runBlock(const QString& sql, const Translation& translation);
     void alterSession(const Translation& translation);
     ServerError positioned(const EngineFailure& failure, const EngineStatement& statement) const;

@@ -22,10 +22,14 @@
 #include "db/ServerError.h"
 #include "db/SqlTokenizer.h"
 
+#include <QHashFunctions>
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -74,6 +78,11 @@ public:
 
     explicit Translator(ParameterlessFunction parameterless);
     Translation translate(const QString& sql) const;
+    // The same translation, kept for the texts translated last (the program runs the same
+    // statements again and again). A translation depends only on the text and on the
+    // answers of `parameterless`, which must not change while the translator lives (the
+    // engine's list of functions is read once, when its connection opens).
+    std::shared_ptr<const Translation> translateKept(const QString& sql);
 
 private:
     EngineStatement translateRange(const QString& text, const std::vector<SqlToken>& tokens,
@@ -86,6 +95,16 @@ private:
                                                std::size_t end, EngineStatement& statement);
 
     ParameterlessFunction m_parameterless;
+
+    struct Kept {
+        std::shared_ptr<const Translation> translation;
+        std::uint64_t lastUse = 0;
+    };
+    struct TextHash {
+        std::size_t operator()(const QString& text) const noexcept { return qHash(text); }
+    };
+    std::unordered_map<QString, Kept, TextHash> m_kept;
+    std::uint64_t m_clock = 0;
 };
 
 } // namespace kalmor::db

@@ -20,6 +20,7 @@ private slots:
     void successClearsTheLastError();
     void zeroCharacterInABoundValue();
     void failedStatementsLeaveNoTransactionOpen();
+    void statementsRunAgainAfterTheSchemaChanges();
     void openErrors();
 };
 
@@ -164,6 +165,55 @@ void TestErrors::failedStatementsLeaveNoTransactionOpen()
         QVERIFY_THROWS_EXCEPTION(VbError, database->DbExecuteSQL(sql));
     auto other = fixture.open();
     QCOMPARE(other->DbExecuteSQL(QStringLiteral("insert into SALDO (ID, VALOR) values (2, 3)")), 1);
+}
+
+void TestErrors::statementsRunAgainAfterTheSchemaChanges()
+{
+    // Guards against a statement kept from an earlier run that reads the columns the
+    // table had then (the table widened through another connection, which the kept
+    // statement only notices when it runs), or that reports a table dropped since
+    // otherwise than a statement never run before (a "run" error without the position
+    // where the text no longer compiles).
+    test::DbTestDatabase fixture;
+    auto database = fixture.open();
+    auto other = fixture.open();
+    const QString read = QStringLiteral("select * from SALDO where ID = :ID");
+    const QString write = QStringLiteral("update SALDO set VALOR = VALOR + 1 where ID = :ID");
+    database->Parameters().Add(QStringLiteral("ID"), 1, 1);
+    database->DbExecuteSQL(QStringLiteral("insert into SALDO (ID, VALOR) values (1, 5)"));
+    for (int run = 0; run < 2; ++run) {
+        QCOMPARE(database->DbCreateDynaset(read, 0)->Fields().Count(), 2);
+        QCOMPARE(database->DbExecuteSQL(write), 1);
+    }
+
+    other->runEngineScript(QStringLiteral("ALTER TABLE SALDO ADD COLUMN NOTA TEXT"));
+    auto widened = database->DbCreateDynaset(read, 0);
+    QCOMPARE(widened->Fields().Count(), 3);
+    QCOMPARE(widened->Fields(1).Value().toLongLong(), 7);
+    QVERIFY(widened->Fields(2).Value().isNull());
+    QCOMPARE(database->DbExecuteSQL(write), 1);
+
+    database->runEngineScript(QStringLiteral("DROP TABLE SALDO"));
+    auto fresh = fixture.open();
+    fresh->Parameters().Add(QStringLiteral("ID"), 1, 1);
+    const std::vector<std::function<void(db::Database&)>> statements = {
+        [&](db::Database& on) { on.DbCreateDynaset(read, 0); },
+        [&](db::Database& on) { on.DbExecuteSQL(write); },
+    };
+    for (const auto& run : statements) {
+        const auto failure = [&](db::Database& on) {
+            try {
+                run(on);
+            } catch (const VbError& error) {
+                return std::tuple(on.LastServerErr(), on.LastServerErrPos(), error.description());
+            }
+            return std::tuple(0, 0, QString());
+        };
+        const auto expected = failure(*fresh);
+        QVERIFY(std::get<0>(expected) != 0);
+        QCOMPARE(failure(*database), expected);
+        QCOMPARE(failure(*database), expected);
+    }
 }
 
 void TestErrors::openErrors()

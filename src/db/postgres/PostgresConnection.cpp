@@ -324,9 +324,31 @@ EngineResult PostgresConnection::drv_execute(const QString& sql, const BindValue
     return run(sql, binds, dml, rows);
 }
 
+std::shared_ptr<const PostgresConnection::Converted> PostgresConnection::converted(const QString& sql)
+{
+    constexpr std::size_t kCapacity = 128;
+    if (auto found = m_conversions.find(sql); found != m_conversions.end()) {
+        found->second.lastUse = ++m_conversionClock;
+        return found->second.converted;
+    }
+    auto made = std::make_shared<Converted>();
+    made->statement = toPostgres(sql, m_foldingFunctions, drv_identityCondition());
+    made->utf8 = made->statement.text.toUtf8();
+    if (m_conversions.size() >= kCapacity) {
+        auto oldest = m_conversions.begin();
+        for (auto it = m_conversions.begin(); it != m_conversions.end(); ++it)
+            if (it->second.lastUse < oldest->second.lastUse)
+                oldest = it;
+        m_conversions.erase(oldest);
+    }
+    m_conversions[sql] = KeptConversion{made, ++m_conversionClock};
+    return made;
+}
+
 EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds, bool dml, RowSink* sinkRows)
 {
-    const PostgresStatement statement = toPostgres(sql, m_foldingFunctions, drv_identityCondition());
+    const std::shared_ptr<const Converted> conversion = converted(sql);
+    const PostgresStatement& statement = conversion->statement;
     for (qsizetype i = 0; i < statement.binds.size(); ++i) {
         const QString& name = statement.binds.at(i);
         const bool bound = std::any_of(binds.begin(), binds.end(), [&](const auto& b) { return b.first == name; });
@@ -363,7 +385,7 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
     const bool inside = drv_inTransaction();
     const bool guard = inside && m_worked;
     ResultHandle result;
-    const QByteArray text = rw.text.toUtf8();
+    const QByteArray& text = conversion->utf8;
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::vector<Oid> types;
         std::vector<const char*> values;

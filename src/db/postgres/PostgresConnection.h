@@ -20,6 +20,7 @@
 //   afterwards; the server has already rolled the transaction back.
 
 #include "db/EngineConnection.h"
+#include "db/postgres/PostgresDialect.h"
 #include "db/postgres/PostgresHandles.h"
 
 #include <QHash>
@@ -27,8 +28,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace kalmor::db::postgres {
@@ -77,6 +81,12 @@ private:
     [[noreturn]] void failLost();
     [[noreturn]] void fail(pg_result* result, bool dml, const QString& verb, const Rewritten& text);
     EngineResult run(const QString& sql, const BindValues& binds, bool dml, RowSink* rows);
+    // The server's text of a statement of the layer, with its UTF-8 bytes.
+    struct Converted {
+        PostgresStatement statement;
+        QByteArray utf8;
+    };
+    std::shared_ptr<const Converted> converted(const QString& sql);
     ResultHandle executeGuarded(const QByteArray& text, const std::vector<unsigned int>& types,
                               const std::vector<const char*>& values, const std::vector<int>& lengths,
                                  const std::vector<int>& formats);
@@ -102,6 +112,17 @@ private:
     bool m_worked = false;  // a statement has succeeded in the current transaction
     std::map<QByteArray, QByteArray> m_nls;   // session settings made (kalmor.*)
     bool m_nlsInTransaction = false;          // one was made inside the open transaction
+    // The last statements converted, by the layer's text: the conversion depends only on
+    // the text and on what the connection learnt when it opened (m_foldingFunctions).
+    struct KeptConversion {
+        std::shared_ptr<const Converted> converted;
+        std::uint64_t lastUse = 0;
+    };
+    struct TextHash {
+        std::size_t operator()(const QString& text) const noexcept { return qHash(text); }
+    };
+    std::unordered_map<QString, KeptConversion, TextHash> m_conversions;
+    std::uint64_t m_conversionClock = 0;
 };
 
 // The libpq keywords of the address with the account's user and password; exposed for the

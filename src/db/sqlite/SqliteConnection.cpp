@@ -13,6 +13,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace kalmor::db::sqlite {
 
 namespace {
@@ -103,6 +105,16 @@ int bindValue(sqlite3_stmt* statement, int index, const QVariant& value)
     }
 }
 
+// Statements kept for reuse are prepared as long-lived ones (SQLite then takes their
+// memory outside its small-allocation pool).
+int preparePersistent(sqlite3* db, const QByteArray& sql, StatementHandle& statement, const char** tail = nullptr)
+{
+    sqlite3_stmt* raw = nullptr;
+    const int rc = sqlite3_prepare_v3(db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &raw, tail);
+    statement.reset(raw);
+    return rc;
+}
+
 // Character position of a UTF-8 byte offset.
 int charOffset(const QByteArray& utf8, int byteOffset)
 {
@@ -164,15 +176,47 @@ SqliteConnection::~SqliteConnection()
 
 void SqliteConnection::exec(const char* sql)
 {
-    const int rc = sqlite3_exec(m_db.get(), sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        fail(sqlite3_extended_errcode(m_db.get()), QString::fromUtf8(sql), false, false);
+    // A text of several statements runs as a script, compiled anew each time.
+    if (std::strchr(sql, ';')) {
+        if (sqlite3_exec(m_db.get(), sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(sqlite3_extended_errcode(m_db.get()), QString::fromUtf8(sql), false, false);
+        return;
+    }
+    // The transaction statements run around every write: kept prepared. A failure to
+    // compile reads as any other failure of the text here.
+    StatementCache::Lease statement;
+    int rc = prepareKept(QByteArray(sql), statement);
+    if (rc == SQLITE_OK && statement) {
+        while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        }
+        if (rc == SQLITE_DONE)
+            return;
+    }
+    fail(sqlite3_extended_errcode(m_db.get()), QString::fromUtf8(sql), false, false);
 }
 
-void SqliteConnection::fail(int rc, const QString& sql, bool compile, bool dml, int offset)
+int SqliteConnection::prepareKept(const QByteArray& sql, StatementCache::Lease& statement)
+{
+    statement = m_statements.find(sql);
+    if (statement)
+        return SQLITE_OK;
+    StatementHandle fresh;
+    const int rc = preparePersistent(m_db.get(), sql, fresh);
+    if (rc == SQLITE_OK && fresh)
+        statement = m_statements.keep(sql, std::move(fresh));
+    return rc;
+}
+
+bool SqliteConnection::compiles(const QByteArray& sql)
+{
+    StatementHandle probe;
+    return prepareStatement(m_db.get(), sql.constData(), int(sql.size()), probe) == SQLITE_OK;
+}
+
+void SqliteConnection::fail(int rc, const QString& sql, bool compile, bool dml, int offset, const QString& said)
 {
     const bool deleting = sql.trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive);
-    const SqliteError failure(rc, QString::fromUtf8(sqlite3_errmsg(m_db.get())));
+    const SqliteError failure(rc, said.isNull() ? QString::fromUtf8(sqlite3_errmsg(m_db.get())) : said);
     const QString& message = failure.message();
     if (offset < 0 && compile) {
         // Not every refusal carries a position: find the unknown name in the text.
@@ -275,23 +319,32 @@ void SqliteConnection::takeSessionId()
 
 qint64 SqliteConnection::nextValue(const QString& sequence)
 {
-    StatementHandle statement;
-    const char* sql = "UPDATE ORA_SEQUENCES SET LAST_VALUE = LAST_VALUE + INCREMENT_BY WHERE NAME = ?1 "
-                      "RETURNING LAST_VALUE";
+    static const QByteArray sql = QByteArrayLiteral(
+        "UPDATE ORA_SEQUENCES SET LAST_VALUE = LAST_VALUE + INCREMENT_BY WHERE NAME = ?1 RETURNING LAST_VALUE");
+    StatementCache::Lease statement;
     auto missing = [&] {
         ServerError error = ServerError::oracle(2289);
         error.addLine(QStringLiteral("SQLite: no sequence %1").arg(sequence));
         throw EngineFailure{error};
     };
-    if (prepareStatement(m_db.get(), sql, -1, statement) != SQLITE_OK)
+    if (prepareKept(sql, statement) != SQLITE_OK)
         missing();
     const QByteArray name = sequence.toUpper().toUtf8();
     sqlite3_bind_text(statement.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
     int rc = sqlite3_step(statement.get());
     if (rc == SQLITE_DONE)
         missing();
-    if (rc != SQLITE_ROW)
-        fail(sqlite3_extended_errcode(m_db.get()), QString::fromLatin1(sql), false, true);
+    if (rc != SQLITE_ROW) {
+        // A kept statement that no longer compiles (the table gone) is a missing sequence,
+        // as when it is prepared for the first time.
+        const SqliteError failure = SqliteError::lastOn(m_db.get());
+        if (statement.reused()) {
+            statement.discard();
+            if (!compiles(sql))
+                missing();
+        }
+        fail(failure.code(), QString::fromLatin1(sql), false, true, -1, failure.message());
+    }
     const qint64 value = sqlite3_column_int64(statement.get(), 0);
     rc = sqlite3_step(statement.get());
     if (rc != SQLITE_DONE)
@@ -305,28 +358,36 @@ qint64 SqliteConnection::nextValue(const QString& sequence)
 EngineResult SqliteConnection::drv_execute(const QString& sql, const BindValues& binds, bool dml, RowSink* rows)
 {
     const QByteArray utf8 = sql.toUtf8();
-    StatementHandle statement;
-    const char* tail = nullptr;
-    int rc = prepareStatement(m_db.get(), utf8.constData(), int(utf8.size()), statement, &tail);
-    if (rc != SQLITE_OK) {
+    // A text run before is run again without compiling it (see StatementCache.h); it was
+    // checked to be one complete statement when it was kept.
+    int rc = SQLITE_OK;
+    const auto compileFailure = [&] {
         const int offset = charOffset(utf8, sqlite3_error_offset(m_db.get()));
         fail(sqlite3_extended_errcode(m_db.get()), sql, true, dml, offset);
-    }
-    if (!statement)
-        throw EngineFailure{ServerError::oracle(900), true};
-    // One statement per call: whatever follows is refused, never run.
-    const int tailOffset = int(tail - utf8.constData());
-    if (!QString::fromUtf8(utf8.mid(tailOffset)).trimmed().isEmpty()) {
-        ServerError error = ServerError::oracle(911,
-                                                charOffset(utf8, tailOffset));
-        error.addLine(QStringLiteral("SQLite: more than one statement"));
-        throw EngineFailure{error, true};
+    };
+    StatementCache::Lease statement = m_statements.find(utf8);
+    if (!statement) {
+        StatementHandle fresh;
+        const char* tail = nullptr;
+        rc = preparePersistent(m_db.get(), utf8, fresh, &tail);
+        if (rc != SQLITE_OK)
+            compileFailure();
+        if (!fresh)
+            throw EngineFailure{ServerError::oracle(900), true};
+        // One statement per call: whatever follows is refused, never run.
+        const int tailOffset = int(tail - utf8.constData());
+        if (!QString::fromUtf8(utf8.mid(tailOffset)).trimmed().isEmpty()) {
+            ServerError error = ServerError::oracle(911,
+                                                    charOffset(utf8, tailOffset));
+            error.addLine(QStringLiteral("SQLite: more than one statement"));
+            throw EngineFailure{error, true};
+        }
+        statement = m_statements.keep(utf8, std::move(fresh));
     }
 
-    const int parameters = sqlite3_bind_parameter_count(statement.get());
-    for (int i = 1; i <= parameters; ++i) {
-        const char* rawName = sqlite3_bind_parameter_name(statement.get(), i);
-        const QString name = rawName ? QString::fromUtf8(rawName + 1).toUpper() : QString();
+    const std::vector<QString>& parameters = statement.parameterNames();
+    for (int i = 1; i <= int(parameters.size()); ++i) {
+        const QString& name = parameters[i - 1];
         auto found = std::find_if(binds.begin(), binds.end(), [&](const auto& bind) { return bind.first == name; });
         if (found == binds.end()) {
             ServerError error = ServerError::oracle(1008);
@@ -338,18 +399,38 @@ EngineResult SqliteConnection::drv_execute(const QString& sql, const BindValues&
     }
 
     EngineResult result;
-    const int columns = sqlite3_column_count(statement.get());
-    result.columns.reserve(columns);
-    for (int c = 0; c < columns; ++c) {
-        EngineColumn column;
-        column.name = QString::fromUtf8(sqlite3_column_name(statement.get(), c));
-        if (const char* table = sqlite3_column_table_name(statement.get(), c))
-            column.originTable = QString::fromUtf8(table);
-        if (const char* origin = sqlite3_column_origin_name(statement.get(), c))
-            column.originColumn = QString::fromUtf8(origin);
-        if (const char* declared = sqlite3_column_decltype(statement.get(), c))
-            column.declaredType = QString::fromUtf8(declared).toUpper();
-        result.columns.push_back(column);
+    int columns = 0;
+    const auto describe = [&] {
+        columns = sqlite3_column_count(statement.get());
+        result.columns.clear();
+        result.columns.reserve(columns);
+        for (int c = 0; c < columns; ++c) {
+            EngineColumn column;
+            column.name = QString::fromUtf8(sqlite3_column_name(statement.get(), c));
+            if (const char* table = sqlite3_column_table_name(statement.get(), c))
+                column.originTable = QString::fromUtf8(table);
+            if (const char* origin = sqlite3_column_origin_name(statement.get(), c))
+                column.originColumn = QString::fromUtf8(origin);
+            if (const char* declared = sqlite3_column_decltype(statement.get(), c))
+                column.declaredType = QString::fromUtf8(declared).toUpper();
+            result.columns.push_back(column);
+        }
+    };
+    // The description is kept with the statement. SQLite compiles a kept statement again
+    // in its first step when the schema changed since (a column added to a table read
+    // with *): its columns are then described anew.
+    const int compiled = sqlite3_stmt_status(statement.get(), SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (const std::vector<EngineColumn>* kept = statement.columns(compiled)) {
+        result.columns = *kept;
+        columns = int(kept->size());
+    } else {
+        describe();
+        statement.keepColumns(result.columns, compiled);
+    }
+    rc = sqlite3_step(statement.get());
+    if (const int now = sqlite3_stmt_status(statement.get(), SQLITE_STMTSTATUS_REPREPARE, 0); now != compiled) {
+        describe();
+        statement.keepColumns(result.columns, now);
     }
     VariantRows ownRows(result.rows);
     RowSink& sink = rows ? *rows : ownRows;
@@ -357,13 +438,23 @@ EngineResult SqliteConnection::drv_execute(const QString& sql, const BindValues&
     std::vector<char> dateCandidates(size_t(columns), 0);
     for (int c = 0; c < columns; ++c)
         dateCandidates[size_t(c)] = mayHoldDates(result.columns[size_t(c)].declaredType);
-    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(statement.get())) {
         for (int c = 0; c < columns; ++c)
             readValue(statement.get(), c, dateCandidates[size_t(c)], sink);
         sink.endRow();
     }
-    if (rc != SQLITE_DONE)
-        fail(sqlite3_extended_errcode(m_db.get()), sql, false, dml);
+    if (rc != SQLITE_DONE) {
+        const SqliteError failure = SqliteError::lastOn(m_db.get());
+        // A kept statement whose text no longer compiles (a table dropped since) fails in
+        // its step: reported as when the text is first prepared. Any other failure is
+        // reported as it came; the statement is prepared afresh next time either way.
+        if (statement.reused()) {
+            statement.discard();
+            if (!compiles(utf8))
+                compileFailure();
+        }
+        fail(failure.code(), sql, false, dml, -1, failure.message());
+    }
     result.changes = dml ? sqlite3_changes64(m_db.get()) : 0;
     return result;
 }
@@ -435,12 +526,12 @@ bool SqliteConnection::drv_inTransaction() const
 
 void SqliteConnection::drv_keepSequenceValues()
 {
+    static const QByteArray sql = QByteArrayLiteral(
+        "UPDATE ORA_SEQUENCES SET LAST_VALUE = ?2 WHERE NAME = ?1 AND "
+        "((INCREMENT_BY > 0 AND LAST_VALUE < ?2) OR (INCREMENT_BY < 0 AND LAST_VALUE > ?2))");
     for (const auto& [sequence, value] : m_taken) {
-        StatementHandle statement;
-        if (prepareStatement(m_db.get(),
-                             "UPDATE ORA_SEQUENCES SET LAST_VALUE = ?2 WHERE NAME = ?1 AND "
-                             "((INCREMENT_BY > 0 AND LAST_VALUE < ?2) OR (INCREMENT_BY < 0 AND LAST_VALUE > ?2))",
-                             -1, statement) != SQLITE_OK)
+        StatementCache::Lease statement;
+        if (prepareKept(sql, statement) != SQLITE_OK)
             fail(sqlite3_extended_errcode(m_db.get()), QString(), false, true);
         const QByteArray name = sequence.toUtf8();
         sqlite3_bind_text(statement.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
@@ -463,9 +554,9 @@ void SqliteConnection::drv_setNlsParameter(const QString& name, const QString& v
 
 void SqliteConnection::writeNlsParameter(const QString& name, const QString& value)
 {
-    StatementHandle statement;
-    if (prepareStatement(m_db.get(), "INSERT OR REPLACE INTO temp.\"v$nls_parameters\" VALUES (?1, ?2)", -1,
-                         statement) != SQLITE_OK)
+    static const QByteArray sql = QByteArrayLiteral("INSERT OR REPLACE INTO temp.\"v$nls_parameters\" VALUES (?1, ?2)");
+    StatementCache::Lease statement;
+    if (prepareKept(sql, statement) != SQLITE_OK)
         return;
     const QByteArray n = name.toUtf8(), v = value.toUtf8();
     sqlite3_bind_text(statement.get(), 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);

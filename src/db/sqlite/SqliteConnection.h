@@ -5,6 +5,7 @@
 
 #include "db/EngineConnection.h"
 #include "db/sqlite/SqliteHandles.h"
+#include "db/sqlite/StatementCache.h"
 
 #include <QSet>
 #include <QString>
@@ -50,7 +51,14 @@ protected:
 
 private:
     void exec(const char* sql);   // throws EngineFailure
-    [[noreturn]] void fail(int rc, const QString& sql, bool compile, bool dml, int offset = -1);
+    // The kept statement of one of the connection's own texts (one statement each), or
+    // a newly prepared one; SQLite's result code of preparing it.
+    int prepareKept(const QByteArray& sql, StatementCache::Lease& statement);
+    // Prepares `sql` afresh and lets it go: whether it still compiles.
+    bool compiles(const QByteArray& sql);
+    // said: SQLite's text of the failure when it is no longer the connection's last one.
+    [[noreturn]] void fail(int rc, const QString& sql, bool compile, bool dml, int offset = -1,
+                           const QString& said = QString());
     void authenticate(const QString& user, const QString& password);
     void prepareSessionObjects();
     void takeSessionId();
@@ -58,6 +66,8 @@ private:
     void restoreNlsParameters();
 
     ConnectionHandle m_db;
+    // Finalized before the connection closes (declared after it).
+    StatementCache m_statements;
     SessionContext* m_context;
     QString m_path;
     QSet<QString> m_parameterless;
