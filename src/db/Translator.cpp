@@ -50,23 +50,7 @@ Translator::Translator(ParameterlessFunction parameterless)
 
 std::shared_ptr<const Translation> Translator::translateKept(const QString& sql)
 {
-    // Enough for the statements a window runs over and over; texts built with their values
-    // in them come and go through the oldest places.
-    constexpr std::size_t kCapacity = 128;
-    if (auto found = m_kept.find(sql); found != m_kept.end()) {
-        found->second.lastUse = ++m_clock;
-        return found->second.translation;
-    }
-    auto translation = std::make_shared<const Translation>(translate(sql));
-    if (m_kept.size() >= kCapacity) {
-        auto oldest = m_kept.begin();
-        for (auto it = m_kept.begin(); it != m_kept.end(); ++it)
-            if (it->second.lastUse < oldest->second.lastUse)
-                oldest = it;
-        m_kept.erase(oldest);
-    }
-    m_kept[sql] = Kept{translation, ++m_clock};
-    return translation;
+    return m_kept.get(sql, [this](const QString& text) { return translate(text); });
 }
 
 Translation Translator::translate(const QString& sql) const

@@ -21,15 +21,13 @@
 #include "db/PositionMap.h"
 #include "db/ServerError.h"
 #include "db/SqlTokenizer.h"
+#include "db/TextCache.h"
 
-#include <QHashFunctions>
 #include <QString>
 #include <QStringList>
 
-#include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -96,15 +94,8 @@ private:
 
     ParameterlessFunction m_parameterless;
 
-    struct Kept {
-        std::shared_ptr<const Translation> translation;
-        std::uint64_t lastUse = 0;
-    };
-    struct TextHash {
-        std::size_t operator()(const QString& text) const noexcept { return qHash(text); }
-    };
-    std::unordered_map<QString, Kept, TextHash> m_kept;
-    std::uint64_t m_clock = 0;
+    // Enough for the statements a window runs over and over.
+    TextCache<Translation> m_kept{128};
 };
 
 } // namespace kalmor::db

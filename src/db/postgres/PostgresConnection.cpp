@@ -326,23 +326,12 @@ EngineResult PostgresConnection::drv_execute(const QString& sql, const BindValue
 
 std::shared_ptr<const PostgresConnection::Converted> PostgresConnection::converted(const QString& sql)
 {
-    constexpr std::size_t kCapacity = 128;
-    if (auto found = m_conversions.find(sql); found != m_conversions.end()) {
-        found->second.lastUse = ++m_conversionClock;
-        return found->second.converted;
-    }
-    auto made = std::make_shared<Converted>();
-    made->statement = toPostgres(sql, m_foldingFunctions, drv_identityCondition());
-    made->utf8 = made->statement.text.toUtf8();
-    if (m_conversions.size() >= kCapacity) {
-        auto oldest = m_conversions.begin();
-        for (auto it = m_conversions.begin(); it != m_conversions.end(); ++it)
-            if (it->second.lastUse < oldest->second.lastUse)
-                oldest = it;
-        m_conversions.erase(oldest);
-    }
-    m_conversions[sql] = KeptConversion{made, ++m_conversionClock};
-    return made;
+    return m_conversions.get(sql, [this](const QString& text) {
+        Converted made;
+        made.statement = toPostgres(text, m_foldingFunctions, drv_identityCondition());
+        made.utf8 = made.statement.text.toUtf8();
+        return made;
+    });
 }
 
 EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds, bool dml, RowSink* sinkRows)

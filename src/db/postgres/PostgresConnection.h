@@ -20,6 +20,7 @@
 //   afterwards; the server has already rolled the transaction back.
 
 #include "db/EngineConnection.h"
+#include "db/TextCache.h"
 #include "db/postgres/PostgresDialect.h"
 #include "db/postgres/PostgresHandles.h"
 
@@ -32,7 +33,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace kalmor::db::postgres {
@@ -114,15 +114,7 @@ private:
     bool m_nlsInTransaction = false;          // one was made inside the open transaction
     // The last statements converted, by the layer's text: the conversion depends only on
     // the text and on what the connection learnt when it opened (m_foldingFunctions).
-    struct KeptConversion {
-        std::shared_ptr<const Converted> converted;
-        std::uint64_t lastUse = 0;
-    };
-    struct TextHash {
-        std::size_t operator()(const QString& text) const noexcept { return qHash(text); }
-    };
-    std::unordered_map<QString, KeptConversion, TextHash> m_conversions;
-    std::uint64_t m_conversionClock = 0;
+    TextCache<Converted> m_conversions{128};
 };
 
 // The libpq keywords of the address with the account's user and password; exposed for the
