@@ -273,34 +273,41 @@ DatabaseCore::QueryResult DatabaseCore::query(const QString& sql, bool withIdent
         return {};
     }
     QueryResult out;
-    out.statement = translation.statements.front();
-    if (out.statement.action != EngineStatement::Action::Run) {
-        ServerError refused = setTransaction(out.statement);
+    // Held by `kept` for the whole call.
+    const EngineStatement& statement = translation.statements.front();
+    out.singleTable = statement.singleTable;
+    if (statement.action != EngineStatement::Action::Run) {
+        ServerError refused = setTransaction(statement);
         if (refused.isError()) {
-            refused.position = out.statement.originalStart;
+            refused.position = statement.originalStart;
             raise(refused);
         }
         return {};
     }
-    const BindValues binds = bindValues(out.statement);
-    if (withIdentity && !out.statement.singleTable.isEmpty() && out.statement.fromOffset >= 0) {
-        QString identified = out.statement.sql;
-        identified.insert(out.statement.fromOffset,
-                          QStringLiteral(", %1 ").arg(connection.identitySelectItem(out.statement.tableQualifier)));
+    const BindValues binds = bindValues(statement);
+    if (withIdentity && !statement.singleTable.isEmpty() && statement.fromOffset >= 0) {
+        // Made from the translation of `sql` and this connection's engine alone: kept by
+        // the text as the translation is.
+        const std::shared_ptr<const QString> identified = m_identified.get(sql, [&](const QString&) {
+            QString text = statement.sql;
+            text.insert(statement.fromOffset,
+                        QStringLiteral(", %1 ").arg(connection.identitySelectItem(statement.tableQualifier)));
+            return text;
+        });
         try {
-            out.result = runStatement(out.statement, binds, &rows, &identified);
+            out.result = runStatement(statement, binds, &rows, identified.get());
             out.identityColumn = int(out.result.columns.size()) - 1;
             return out;
         } catch (const EngineFailure& failure) {
             if (!failure.compileError)
-                raise(positioned(failure, out.statement));
+                raise(positioned(failure, statement));
             // A view or anything without a row identity: read it as a read-only set.
         }
     }
     try {
-        out.result = runStatement(out.statement, binds, &rows);
+        out.result = runStatement(statement, binds, &rows);
     } catch (const EngineFailure& failure) {
-        raise(positioned(failure, out.statement));
+        raise(positioned(failure, statement));
     }
     return out;
 }

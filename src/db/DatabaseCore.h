@@ -6,6 +6,7 @@
 #include "db/EngineConnection.h"
 #include "db/Parameter.h"
 #include "db/ServerError.h"
+#include "db/TextCache.h"
 #include "db/Translator.h"
 
 #include <QFile>
@@ -40,7 +41,7 @@ public:
 
     struct QueryResult {
         EngineResult result;       // its rows went to the query's sink
-        EngineStatement statement;
+        QString singleTable;       // the one table the query reads, if so
         int identityColumn = -1;   // column of the row identity, -1 when not read
     };
     // The rows go to `rows`; when the identity is read it is the last column. A statement
@@ -86,6 +87,8 @@ private:
     std::unique_ptr<SessionContext> m_context;
     std::unique_ptr<EngineConnection> m_engine;
     Translator m_translator;
+    // The engine text of a query with its row identity added, by the query's text.
+    TextCache<QString> m_identified{128};
     bool m_sessionTransaction = false;
     std::unique_ptr<QFile> m_trace;
     // The transaction in progress has written (SET TRANSACTION must come first) and was

@@ -86,6 +86,36 @@ const char* storeRow(DynasetData& data, std::vector<QVariant> values, const QVar
     return data.store.addRow(values);
 }
 
+// The set's write texts, built again when its table or the origins of its columns are
+// no longer those they were made for (a refresh may read another shape of row).
+DynasetData::WriteTexts& writeTextsOf(DynasetData& data, EngineConnection& engine)
+{
+    DynasetData::WriteTexts& texts = data.writeTexts;
+    bool current = texts.built && texts.table == data.table && texts.origins.size() == data.columns.size();
+    for (std::size_t i = 0; current && i < data.columns.size(); ++i)
+        current = texts.origins[i] == data.columns[i].originColumn;
+    if (current)
+        return texts;
+    texts = {};
+    texts.table = data.table;
+    texts.quotedTable = engine.quoteName(data.table);
+    QStringList origins;
+    for (std::size_t i = 0; i < data.columns.size(); ++i) {
+        const QString& origin = data.columns[i].originColumn;
+        texts.origins.push_back(origin);
+        texts.quotedOrigins.push_back(origin.isEmpty() ? QString() : engine.quoteName(origin));
+        texts.bindNames.push_back(QStringLiteral("P%1").arg(i));
+        if (!origin.isEmpty())
+            origins << texts.quotedOrigins.back();
+    }
+    if (!origins.isEmpty())
+        texts.readBack = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                             .arg(origins.join(QStringLiteral(", ")), texts.quotedTable, engine.identityCondition());
+    texts.remove = QStringLiteral("DELETE FROM %1 WHERE %2").arg(texts.quotedTable, engine.identityCondition());
+    texts.built = true;
+    return texts;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- fields
@@ -182,7 +212,9 @@ void Dynaset::rebuildFields()
 {
     const int count = int(m_data->columns.size());
     for (int i = 0; i < count; ++i) {
-        const QString name = m_data->columns[i].name.toUpper();
+        // Engines mostly name columns in upper case already: no new copy then.
+        const QString& given = m_data->columns[i].name;
+        const QString name = given.isUpper() ? given : given.toUpper();
         if (i < int(m_fields.m_fields.size()))
             m_fields.m_fields[i]->m_name = name;
         else
@@ -201,14 +233,14 @@ void Dynaset::DBRefresh()
     qint64 nextBookmark = m_data->nextBookmark;
     StoredRows sink(store, rows, nextBookmark);
     detail::DatabaseCore::QueryResult query = m_core->query(m_data->sql, wantIdentity, sink);
-    std::vector<EngineColumn> columns = query.result.columns;
+    std::vector<EngineColumn> columns = std::move(query.result.columns);
     const int identity = query.identityColumn;
     if (identity >= 0)
         columns.erase(columns.begin() + identity);
 
-    m_data->columns = columns;
+    m_data->columns = std::move(columns);
     m_data->updatable = identity >= 0;
-    m_data->table = identity >= 0 ? query.statement.singleTable : QString();
+    m_data->table = identity >= 0 ? query.singleTable : QString();
     rows.shrink_to_fit();
     m_data->rows = std::move(rows);
     m_data->store = std::move(store);
@@ -251,8 +283,8 @@ void Dynaset::DbUpdate()
     if (data.mode == DynasetData::Mode::None)
         m_core->raiseLayer(LayerError::NotEditing, QStringLiteral("Not in edit or add mode"));
     EngineConnection& engine = m_core->engine();
+    DynasetData::WriteTexts& texts = writeTextsOf(data, engine);
 
-    QStringList names;
     BindValues binds;
     for (std::size_t i = 0; i < data.columns.size(); ++i) {
         if (!data.assigned[i])
@@ -261,30 +293,35 @@ void Dynaset::DbUpdate()
         if (column.originColumn.isEmpty())
             m_core->raiseLayer(LayerError::NotUpdatable,
                                QStringLiteral("Field %1 is not a column of %2").arg(column.name, data.table));
-        names << engine.quoteName(column.originColumn);
-        binds.emplace_back(QStringLiteral("P%1").arg(i), m_core->valueForColumn(data.buffer[i], column.declaredType));
+        binds.emplace_back(texts.bindNames[i], m_core->valueForColumn(data.buffer[i], column.declaredType));
     }
-    const QString table = engine.quoteName(data.table);
     QVariant identity;
     if (data.mode == DynasetData::Mode::Add) {
-        QStringList markers;
-        for (const auto& bind : binds)
-            markers << QLatin1Char(':') + bind.first;
-        const QString sql = names.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(QStringLiteral(", ")),
-                                                                    markers.join(QStringLiteral(", ")));
-        m_core->runInternal(sql, binds, true);
+        if (texts.insert.isEmpty() || texts.insertAssigned != data.assigned) {
+            QStringList names, markers;
+            for (std::size_t i = 0; i < data.columns.size(); ++i)
+                if (data.assigned[i]) {
+                    names << texts.quotedOrigins[i];
+                    markers << QLatin1Char(':') + texts.bindNames[i];
+                }
+            texts.insert = names.isEmpty()
+                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(texts.quotedTable)
+                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(texts.quotedTable, names.join(QStringLiteral(", ")),
+                                                                        markers.join(QStringLiteral(", ")));
+            texts.insertAssigned = data.assigned;
+        }
+        m_core->runInternal(texts.insert, binds, true);
         identity = engine.lastInsertIdentity();
     } else {
         identity = identityOf(data, data.current);
-        if (!names.isEmpty()) {
+        if (!binds.empty()) {
             QStringList sets;
-            for (int k = 0; k < names.size(); ++k)
-                sets << QStringLiteral("%1 = :%2").arg(names[k], binds[k].first);
+            for (std::size_t i = 0; i < data.columns.size(); ++i)
+                if (data.assigned[i])
+                    sets << QStringLiteral("%1 = :%2").arg(texts.quotedOrigins[i], texts.bindNames[i]);
             binds.emplace_back(QStringLiteral("ORA_ROWID"), identity);
             const EngineResult result = m_core->runInternal(
-                QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), engine.identityCondition()),
+                QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(texts.quotedTable, sets.join(QStringLiteral(", ")), engine.identityCondition()),
                 binds, true);
             if (result.changes == 0)
                 m_core->raiseLayer(LayerError::RowChanged, QStringLiteral("The row has been deleted by another user"));
@@ -293,21 +330,17 @@ void Dynaset::DbUpdate()
 
     // Read the row back as the database holds it (defaults, triggers, conversions).
     std::vector<QVariant> values = data.buffer;
-    QStringList origins;
-    std::vector<int> originIndex;
-    for (std::size_t i = 0; i < data.columns.size(); ++i)
-        if (!data.columns[i].originColumn.isEmpty()) {
-            origins << engine.quoteName(data.columns[i].originColumn);
-            originIndex.push_back(int(i));
+    if (!texts.readBack.isEmpty()) {
+        const EngineResult result = m_core->runInternal(texts.readBack, {{QStringLiteral("ORA_ROWID"), identity}}, false);
+        if (!result.rows.empty()) {
+            std::size_t k = 0;
+            for (std::size_t i = 0; i < data.columns.size(); ++i)
+                if (!data.columns[i].originColumn.isEmpty()) {
+                    values[i] = (data.options & DynasetOption::KeepTrailingBlanks) ? result.rows.front()[k]
+                                                                                   : stripTrailingBlanks(result.rows.front()[k]);
+                    ++k;
+                }
         }
-    if (!origins.isEmpty()) {
-        const EngineResult result = m_core->runInternal(
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(origins.join(QStringLiteral(", ")), table, engine.identityCondition()),
-            {{QStringLiteral("ORA_ROWID"), identity}}, false);
-        if (!result.rows.empty())
-            for (std::size_t k = 0; k < originIndex.size(); ++k)
-                values[originIndex[k]] = (data.options & DynasetOption::KeepTrailingBlanks)
-                    ? result.rows.front()[k] : stripTrailingBlanks(result.rows.front()[k]);
     }
 
     if (data.mode == DynasetData::Mode::Add) {
@@ -334,8 +367,7 @@ void Dynaset::DbDelete()
     data.mode = DynasetData::Mode::None;
     EngineConnection& engine = m_core->engine();
     const EngineResult result = m_core->runInternal(
-        QStringLiteral("DELETE FROM %1 WHERE %2").arg(engine.quoteName(data.table), engine.identityCondition()),
-        {{QStringLiteral("ORA_ROWID"), identityOf(data, data.current)}}, true);
+        writeTextsOf(data, engine).remove, {{QStringLiteral("ORA_ROWID"), identityOf(data, data.current)}}, true);
     if (result.changes == 0)
         m_core->raiseLayer(LayerError::RowChanged, QStringLiteral("The row has been deleted by another user"));
     data.rows.erase(data.rows.begin() + data.current);

@@ -38,6 +38,25 @@ struct DynasetData {
     // whenever the store is replaced, since a new row may then sit at the same address.
     const char* cellsOf = nullptr;
     std::vector<const char*> cellStarts;
+
+    // The engine texts of the row writes, put together once for a table and its columns:
+    // a set written row after row would otherwise build the same texts every time. They
+    // hold only names (the values are bound), so they stay right for as long as the set's
+    // table and the origins of its columns are the ones they were made for; a refresh that
+    // changes either makes them be built again.
+    struct WriteTexts {
+        bool built = false;
+        QString table;                      // as the set names it
+        std::vector<QString> origins;       // origin column of each visible column
+        QString quotedTable;
+        std::vector<QString> quotedOrigins; // empty where the column has no origin
+        std::vector<QString> bindNames;     // P0, P1, ... by column
+        QString readBack;                   // the origin columns of one row, by identity
+        QString remove;                     // one row, by identity
+        std::vector<bool> insertAssigned;   // the columns of `insert`
+        QString insert;
+    };
+    WriteTexts writeTexts;
 };
 
 } // namespace kalmor::db::detail

@@ -17,6 +17,7 @@ private slots:
     void failedStatementInsideATransactionUndoesOnlyItself();
     void sequencesAreNotTransactional();
     void updatableResultSet();
+    void resultSetWritesFollowItsStatement();
     void resultSetOutlivesItsDatabaseCleanly();
 };
 
@@ -151,6 +152,44 @@ void TestTransactions::updatableResultSet()
         "SELECT OBRFIS.SIGLA SIGLA FROM OBR_OBR_EST KALMOR,OBR_OBRIGACAO_FISCAL OBRFIS WHERE OBRFIS.ID = KALMOR.OBRFIS_ID"), 2);
     QVERIFY_THROWS_EXCEPTION(VbError, join->DbAddNew());
     QCOMPARE(database->LastServerErr(), 0);
+}
+
+void TestTransactions::resultSetWritesFollowItsStatement()
+{
+    // Guards against a set that writes with the texts of what it read before: once its
+    // statement reads other columns, in another order or from another table, or other
+    // columns are assigned, each write must go where the set now reads.
+    test::DbTestDatabase fixture;
+    db::Session session;
+    auto database = fixture.open(&session);
+    const auto count = [&](const char* sql) { return test::DbTestDatabase::selectValue(*database, sql).toLongLong(); };
+    const qint64 links = count("select count(*) from OBR_OBR_EST");
+    auto set = database->DbCreateDynaset(QStringLiteral("SELECT ID, VALOR FROM SALDO"), 2);
+    const auto add = [&](const std::vector<QString>& values) {
+        set->DbAddNew();
+        for (int i = 0; i < int(values.size()); ++i)
+            if (!values[size_t(i)].isNull())
+                set->Fields(i).setValue(values[size_t(i)]);
+        set->DbUpdate();
+        set->setBookmark(set->LastModified());
+    };
+    add({QStringLiteral("1"), QStringLiteral("10")});
+    add({QStringLiteral("2"), QString()});   // VALOR not assigned
+    QVERIFY(test::DbTestDatabase::selectValue(*database, "select VALOR from SALDO where ID = 2").isNull());
+
+    set->setSql(QStringLiteral("SELECT VALOR, ID FROM SALDO WHERE ID = 1"));
+    set->DBRefresh();
+    add({QStringLiteral("30"), QStringLiteral("3")});
+    QCOMPARE(count("select VALOR from SALDO where ID = 3"), 30);
+    QCOMPARE(set->Fields(1).Value(), QVariant(qint64(3)));
+
+    set->setSql(QStringLiteral("SELECT OBRFIS_ID, EST_CODIGO, ID FROM OBR_OBR_EST WHERE ID = 56"));
+    set->DBRefresh();
+    add({QStringLiteral("3"), QStringLiteral("E2"), QStringLiteral("56")});
+    QCOMPARE(count("select count(*) from OBR_OBR_EST where ID = 56 and OBRFIS_ID = 3 and EST_CODIGO = 'E2'"), 1);
+    set->DbDelete();
+    QCOMPARE(count("select count(*) from OBR_OBR_EST"), links);
+    QCOMPARE(count("select count(*) from SALDO"), 3);
 }
 
 void TestTransactions::resultSetOutlivesItsDatabaseCleanly()

@@ -195,6 +195,19 @@ void SqliteConnection::exec(const char* sql)
     fail(sqlite3_extended_errcode(m_db.get()), QString::fromUtf8(sql), false, false);
 }
 
+void SqliteConnection::execTransactionStatement(StatementHandle& kept, const char* sql)
+{
+    if (!kept && preparePersistent(m_db.get(), QByteArray::fromRawData(sql, qsizetype(std::strlen(sql))), kept) != SQLITE_OK)
+        fail(sqlite3_extended_errcode(m_db.get()), QString::fromUtf8(sql), false, false);
+    // Reset on every way out, a failure included, so that the statement holds no lock.
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> resetOnExit(kept.get(), sqlite3_reset);
+    int rc;
+    while ((rc = sqlite3_step(kept.get())) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        fail(sqlite3_extended_errcode(m_db.get()), QString::fromUtf8(sql), false, false);
+}
+
 int SqliteConnection::prepareKept(const QByteArray& sql, StatementCache::Lease& statement)
 {
     statement = m_statements.find(sql);
@@ -419,25 +432,29 @@ EngineResult SqliteConnection::drv_execute(const QString& sql, const BindValues&
     // The description is kept with the statement. SQLite compiles a kept statement again
     // in its first step when the schema changed since (a column added to a table read
     // with *): its columns are then described anew.
+    // Which columns may hold dates kept as text is decided with the description, and kept with it.
+    std::vector<char> dateCandidates;
+    const auto describeAndKeep = [&](int compilation) {
+        describe();
+        dateCandidates.assign(size_t(columns), 0);
+        for (int c = 0; c < columns; ++c)
+            dateCandidates[size_t(c)] = mayHoldDates(result.columns[size_t(c)].declaredType);
+        statement.keepColumns(result.columns, dateCandidates, compilation);
+    };
     const int compiled = sqlite3_stmt_status(statement.get(), SQLITE_STMTSTATUS_REPREPARE, 0);
     if (const std::vector<EngineColumn>* kept = statement.columns(compiled)) {
         result.columns = *kept;
         columns = int(kept->size());
+        dateCandidates = statement.columnFlags();
     } else {
-        describe();
-        statement.keepColumns(result.columns, compiled);
+        describeAndKeep(compiled);
     }
     rc = sqlite3_step(statement.get());
-    if (const int now = sqlite3_stmt_status(statement.get(), SQLITE_STMTSTATUS_REPREPARE, 0); now != compiled) {
-        describe();
-        statement.keepColumns(result.columns, now);
-    }
+    if (const int now = sqlite3_stmt_status(statement.get(), SQLITE_STMTSTATUS_REPREPARE, 0); now != compiled)
+        describeAndKeep(now);
     VariantRows ownRows(result.rows);
     RowSink& sink = rows ? *rows : ownRows;
     sink.start(result.columns);
-    std::vector<char> dateCandidates(size_t(columns), 0);
-    for (int c = 0; c < columns; ++c)
-        dateCandidates[size_t(c)] = mayHoldDates(result.columns[size_t(c)].declaredType);
     for (; rc == SQLITE_ROW; rc = sqlite3_step(statement.get())) {
         for (int c = 0; c < columns; ++c)
             readValue(statement.get(), c, dateCandidates[size_t(c)], sink);
@@ -463,10 +480,10 @@ void SqliteConnection::drv_begin()
 {
     // The write lock for the whole transaction: with it, no other connection can take a
     // sequence value between a rollback and the restoring of the values handed out.
-    exec("BEGIN IMMEDIATE");
+    execTransactionStatement(m_beginStatement, "BEGIN IMMEDIATE");
     m_taken.clear();
     try {
-        exec("SAVEPOINT ORA_TXN");
+        execTransactionStatement(m_savepointStatement, "SAVEPOINT ORA_TXN");
     } catch (...) {
         sqlite3_exec(m_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
@@ -477,7 +494,7 @@ void SqliteConnection::drv_commit()
 {
     if (sqlite3_get_autocommit(m_db.get()))
         return;
-    exec("COMMIT");
+    execTransactionStatement(m_commitStatement, "COMMIT");
     m_taken.clear();
 }
 

@@ -51,6 +51,9 @@ protected:
 
 private:
     void exec(const char* sql);   // throws EngineFailure
+    // Runs one of the transaction statements kept in `kept` (prepared on first use); a
+    // failure is reported as exec() reports it.
+    void execTransactionStatement(StatementHandle& kept, const char* sql);
     // The kept statement of one of the connection's own texts (one statement each), or
     // a newly prepared one; SQLite's result code of preparing it.
     int prepareKept(const QByteArray& sql, StatementCache::Lease& statement);
@@ -68,6 +71,10 @@ private:
     ConnectionHandle m_db;
     // Finalized before the connection closes (declared after it).
     StatementCache m_statements;
+    // BEGIN IMMEDIATE, SAVEPOINT ORA_TXN and COMMIT run around every write: held here,
+    // prepared once, rather than looked up by their text each time. They name no table,
+    // so no change of the schema makes them compile differently.
+    StatementHandle m_beginStatement, m_savepointStatement, m_commitStatement;
     SessionContext* m_context;
     QString m_path;
     QSet<QString> m_parameterless;

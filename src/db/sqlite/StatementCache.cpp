@@ -63,11 +63,19 @@ const std::vector<QString>& StatementCache::Lease::parameterNames()
     return names;
 }
 
-void StatementCache::Lease::keepColumns(const std::vector<EngineColumn>& columns, int compiled)
+const std::vector<char>& StatementCache::Lease::columnFlags() const
+{
+    static const std::vector<char> none;
+    return m_entry ? m_entry->columnFlags : none;
+}
+
+void StatementCache::Lease::keepColumns(const std::vector<EngineColumn>& columns, const std::vector<char>& flags,
+                                        int compiled)
 {
     if (!m_entry)
         return;
     m_entry->columns = columns;
+    m_entry->columnFlags = flags;
     m_entry->describedAt = compiled;
 }
 

@@ -47,7 +47,10 @@ public:
         // the same compilation (`compiled`: SQLite's count of compilations of the
         // statement, SQLITE_STMTSTATUS_REPREPARE); null otherwise.
         const std::vector<EngineColumn>* columns(int compiled) const;
-        void keepColumns(const std::vector<EngineColumn>& columns, int compiled);
+        // What the connection derived from that description, one byte per column, kept
+        // beside it (valid when columns() gives the description).
+        const std::vector<char>& columnFlags() const;
+        void keepColumns(const std::vector<EngineColumn>& columns, const std::vector<char>& flags, int compiled);
         // The names of the statement's parameters (upper case, without their mark), read
         // once for a kept statement.
         const std::vector<QString>& parameterNames();
@@ -83,6 +86,7 @@ private:
         std::uint64_t lastUse = 0;
         bool inUse = false;
         std::vector<EngineColumn> columns;
+        std::vector<char> columnFlags;
         int describedAt = -1;
         std::vector<QString> parameterNames;
         bool named = false;
