@@ -1,13 +1,11 @@
 #include "db/RowStore.h"
 
+#include "platform/FreedMemory.h"
+
 #include <QDateTime>
 
 #include <algorithm>
 #include <cstring>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace kalmor::db::detail {
 
@@ -66,24 +64,6 @@ bool compactDateTime(const QDateTime& value)
     return rebuilt == value && rebuilt.date() == value.date() && rebuilt.time() == value.time();
 }
 
-// The rows of a large set are megabytes that live until the set is closed or refreshed,
-// and the next set usually needs as many again. By default the C library hands freed
-// memory at the top of the heap (and every block above 128 KB) back to the system, so
-// that each new set pays again for fresh pages from the system, which costs more than
-// reading the rows. Freed memory is kept for reuse instead, up to 512 MB, and blocks up to
-// 32 MB come from the heap. Set once per process, before the first rows are stored.
-void keepFreedMemory()
-{
-#ifdef __GLIBC__
-    static const bool kept = [] {
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
-        return true;
-    }();
-    Q_UNUSED(kept);
-#endif
-}
-
 } // namespace
 
 void RowStore::clear()
@@ -102,7 +82,7 @@ char* RowStore::reserve(qsizetype bytes)
     const qsizetype partial = m_blocks.empty() ? 0 : m_used - m_rowStart;
     const qsizetype grown = m_blocks.empty() ? kFirstBlock : std::min(kLargestBlock, m_blocks.back().size * 2);
     if (m_blocks.empty())
-        keepFreedMemory();
+        keepFreedMemoryForReuse();   // set once, before the first rows are stored
     Block block;
     block.size = std::max(grown, partial + bytes);
     block.bytes.reset(new char[size_t(block.size)]);

@@ -9,6 +9,7 @@
 #include "lg/HiddenStores.h"
 #include "lg/Messages.h"
 #include "lg/RureIni.h"
+#include "platform/FreedMemory.h"
 #include "platform/Twips.h"
 #include "util/Hourglass.h"
 #include "util/ProgramEnd.h"
@@ -25,9 +26,6 @@
 #include <QListView>
 #include <QPushButton>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace kalmor {
 
@@ -98,15 +96,6 @@ QString listedText(const QVariant& value)
     return lgFormatValue(value, QString()).toString();
 }
 
-// A filled list frees a result set of up to hundreds of thousands of small values at once;
-// glibc keeps such room resident for later allocations unless asked to hand back the
-// pages that have become wholly free.
-void releaseFreedMemory()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
 
 
 
@@ -478,7 +467,7 @@ bool frmldLOV::GetListFromDB()
         }
         dynaset.reset();
         m_rows.finish();
-        releaseFreedMemory();
+        returnFreedMemory();
         FillList(QString());
         return true;
     });
