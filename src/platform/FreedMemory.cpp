@@ -1,5 +1,9 @@
 #include "platform/FreedMemory.h"
 
+// <cstdlib> first: __GLIBC__ is defined by the C library's own headers, so it must be
+// tested only after one of them is in.
+#include <cstdlib>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
