@@ -528,7 +528,14 @@ void DatabaseCore::beforeWrite()
         throw EngineFailure{ServerError::oracle(1456)};
 }
 
-QVariant DatabaseCore::valueForColumn(const QVariant& value, const QString& declaredType)
+DatabaseCore::ColumnKind DatabaseCore::columnKind(const QString& declaredType)
+{
+    if (dateType(declaredType))
+        return ColumnKind::Date;
+    return numericType(declaredType) ? ColumnKind::Number : ColumnKind::Text;
+}
+
+QVariant DatabaseCore::valueForColumn(const QVariant& value, ColumnKind kind)
 {
     if (value.isNull() || !value.isValid())
         return QVariant();
@@ -539,14 +546,14 @@ QVariant DatabaseCore::valueForColumn(const QVariant& value, const QString& decl
     const QString text = value.toString();
     if (text.isEmpty())
         return QVariant();
-    if (dateType(declaredType)) {
+    if (kind == ColumnKind::Date) {
         try {
             return OracleDates::parse(text, m_context->nlsDateFormat);
         } catch (const ServerError& dateError) {
             raise(dateError);
         }
     }
-    if (numericType(declaredType)) {
+    if (kind == ColumnKind::Number) {
         bool ok = false;
         const qint64 whole = text.trimmed().toLongLong(&ok);
         if (ok)

@@ -52,8 +52,12 @@ public:
     // with the same transaction rules as the program's statements.
     EngineResult runInternal(const QString& sql, const BindValues& binds, bool dml);
 
-    // A value assigned to a column, converted as Oracle converts it on the way in.
-    QVariant valueForColumn(const QVariant& value, const QString& declaredType);
+    // A value assigned to a column, converted as Oracle converts it on the way in. What the
+    // conversion is follows from the column's declared type; a set writing row after row
+    // decides it once per column.
+    enum class ColumnKind : unsigned char { Text, Number, Date };
+    static ColumnKind columnKind(const QString& declaredType);
+    QVariant valueForColumn(const QVariant& value, ColumnKind kind);
 
     void beginTransaction();
     void commitTransaction();

@@ -93,7 +93,8 @@ DynasetData::WriteTexts& writeTextsOf(DynasetData& data, EngineConnection& engin
     DynasetData::WriteTexts& texts = data.writeTexts;
     bool current = texts.built && texts.table == data.table && texts.origins.size() == data.columns.size();
     for (std::size_t i = 0; current && i < data.columns.size(); ++i)
-        current = texts.origins[i] == data.columns[i].originColumn;
+        current = texts.origins[i] == data.columns[i].originColumn
+            && texts.declaredTypes[i] == data.columns[i].declaredType;
     if (current)
         return texts;
     texts = {};
@@ -103,6 +104,8 @@ DynasetData::WriteTexts& writeTextsOf(DynasetData& data, EngineConnection& engin
     for (std::size_t i = 0; i < data.columns.size(); ++i) {
         const QString& origin = data.columns[i].originColumn;
         texts.origins.push_back(origin);
+        texts.declaredTypes.push_back(data.columns[i].declaredType);
+        texts.kinds.push_back(detail::DatabaseCore::columnKind(data.columns[i].declaredType));
         texts.quotedOrigins.push_back(origin.isEmpty() ? QString() : engine.quoteName(origin));
         texts.bindNames.push_back(QStringLiteral("P%1").arg(i));
         if (!origin.isEmpty())
@@ -293,7 +296,7 @@ void Dynaset::DbUpdate()
         if (column.originColumn.isEmpty())
             m_core->raiseLayer(LayerError::NotUpdatable,
                                QStringLiteral("Field %1 is not a column of %2").arg(column.name, data.table));
-        binds.emplace_back(texts.bindNames[i], m_core->valueForColumn(data.buffer[i], column.declaredType));
+        binds.emplace_back(texts.bindNames[i], m_core->valueForColumn(data.buffer[i], texts.kinds[i]));
     }
     QVariant identity;
     if (data.mode == DynasetData::Mode::Add) {

@@ -2,6 +2,7 @@
 // The rows and edit state of a result set (read once, all rows, when the set is created
 // or refreshed, so that no engine statement stays open between calls).
 
+#include "db/DatabaseCore.h"
 #include "db/EngineConnection.h"
 #include "db/RowStore.h"
 
@@ -42,12 +43,14 @@ struct DynasetData {
     // The engine texts of the row writes, put together once for a table and its columns:
     // a set written row after row would otherwise build the same texts every time. They
     // hold only names (the values are bound), so they stay right for as long as the set's
-    // table and the origins of its columns are the ones they were made for; a refresh that
-    // changes either makes them be built again.
+    // table and the origins and declared types of its columns are the ones they were made
+    // for; a refresh that changes any of them makes them be built again.
     struct WriteTexts {
         bool built = false;
         QString table;                      // as the set names it
         std::vector<QString> origins;       // origin column of each visible column
+        std::vector<QString> declaredTypes; // and its declared type
+        std::vector<DatabaseCore::ColumnKind> kinds;   // how a value assigned to it is converted
         QString quotedTable;
         std::vector<QString> quotedOrigins; // empty where the column has no origin
         std::vector<QString> bindNames;     // P0, P1, ... by column
