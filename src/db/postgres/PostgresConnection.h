@@ -33,6 +33,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace kalmor::db::postgres {
@@ -63,6 +64,7 @@ protected:
     QString drv_identitySelectItem(const QString& qualifier) const override;
     QString drv_identityCondition() const override;
     QVariant drv_lastInsertIdentity() const override { return m_lastIdentity; }
+    QString drv_insertReturning(const QString& quotedTable, const QStringList& quotedColumns) const override;
     QString drv_quoteName(const QString& name) const override;
 
 private:
@@ -87,9 +89,24 @@ private:
         QByteArray utf8;
     };
     std::shared_ptr<const Converted> converted(const QString& sql);
-    ResultHandle executeGuarded(const QByteArray& text, const std::vector<unsigned int>& types,
-                              const std::vector<const char*>& values, const std::vector<int>& lengths,
-                                 const std::vector<int>& formats);
+    // The statement's values as libpq takes them.
+    struct Values {
+        std::vector<unsigned int> types;
+        std::vector<const char*> values;
+        std::vector<int> lengths, formats;
+    };
+    // Runs a statement, kept prepared when `keep`; with what must go before and after it
+    // (a BEGIN still to send, the statement's savepoint and its release, its preparation)
+    // in the same round trip. *cached tells a statement run as prepared earlier.
+    ResultHandle execute(const Converted& statement, const Values& values, bool keep, bool guard, bool* cached);
+    // The name the statement is prepared under for these parameter types (empty: not yet).
+    QByteArray preparedKey(const QByteArray& text, const std::vector<unsigned int>& types) const;
+    void forgetPrepared(const QByteArray& key);
+    void forgetAllPrepared();
+    void deallocate(const QList<QByteArray>& names);
+    // Sends the pending BEGIN with `sql` when there is one (one simple query).
+    void commandInTransaction(const char* sql);
+    bool serverInTransaction() const;
     void syncClock();
     void afterRollback();
     Column originOf(unsigned int tableOid, int column);
@@ -115,6 +132,23 @@ private:
     // The last statements converted, by the layer's text: the conversion depends only on
     // the text and on what the connection learnt when it opened (m_foldingFunctions).
     TextCache<Converted> m_conversions{128};
+    // BEGIN asked for and not yet sent: it goes with the transaction's first statement.
+    bool m_beginPending = false;
+    // Statements kept prepared on the server, by parameter types and text: parsed and
+    // planned once instead of at every run. A few at most: when full, the one unused for
+    // longest is deallocated. Names are never reused.
+    struct Prepared {
+        QByteArray name;
+        std::uint64_t lastUse = 0;
+    };
+    struct BytesHash {
+        std::size_t operator()(const QByteArray& bytes) const noexcept { return qHash(bytes); }
+    };
+    std::unordered_map<QByteArray, Prepared, BytesHash> m_prepared;
+    std::uint64_t m_preparedClock = 0;
+    std::uint64_t m_preparedNames = 0;
+    // The statement savepoint, its release and BEGIN, prepared when the connection opened.
+    bool m_fixedPrepared = false;
 };
 
 // The libpq keywords of the address with the account's user and password; exposed for the
