@@ -214,13 +214,17 @@ void Dynaset::rebuildFields()
 {
     const int count = int(m_data->columns.size());
     for (int i = 0; i < count; ++i) {
-        // Engines mostly name columns in upper case already: no new copy then.
+        // Engines mostly name columns in upper case already: no new copy then. A refresh
+        // mostly reads the same columns again: a field keeps its name then.
         const QString& given = m_data->columns[i].name;
+        if (i < int(m_fields.m_fields.size()) && m_fields.m_fields[i]->m_engineName == given)
+            continue;
         const QString name = given.isUpper() ? given : given.toUpper();
         if (i < int(m_fields.m_fields.size()))
             m_fields.m_fields[i]->m_name = name;
         else
             m_fields.m_fields.push_back(std::unique_ptr<Field>(new Field(this, i, name)));
+        m_fields.m_fields[i]->m_engineName = given;
     }
     m_fields.m_count = count;
 }

@@ -9,6 +9,8 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <memory>
 
 namespace kalmor::db::postgres {
@@ -85,8 +87,11 @@ QVariant readValue(const PGresult* result, int row, int column)
     case kInt2:
     case kInt4:
     case kInt8:
-    case kOid:
-        return QVariant(QByteArray(raw, length).toLongLong());
+    case kOid: {
+        qint64 value = 0;
+        std::from_chars(raw, raw + length, value);
+        return QVariant(value);
+    }
     case kFloat4:
     case kFloat8:
         return QVariant(QByteArray(raw, length).toDouble());
@@ -369,6 +374,7 @@ std::shared_ptr<const PostgresConnection::Converted> PostgresConnection::convert
         Converted made;
         made.statement = toPostgres(text, m_foldingFunctions, drv_identityCondition());
         made.utf8 = made.statement.text.toUtf8();
+        made.serial = ++m_conversionSerial;
         return made;
     });
 }
@@ -385,17 +391,13 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
             throw EngineFailure{error, true};
         }
     }
-    Rewritten rw;
-    rw.text = statement.text;
-    rw.names = statement.binds;
-    rw.starts = statement.starts;
     const QString& verb = statement.verb;
     const bool returnsIdentity = statement.returned != ReturnedIdentity::None;
     const bool identityUpdate = statement.returned == ReturnedIdentity::Updated;
 
-    std::vector<ParameterValue> parameters;
+    QVarLengthArray<ParameterValue, 8> parameters;
     QString movedFrom;
-    for (const QString& name : rw.names) {
+    for (const QString& name : statement.binds) {
         QVariant value = std::find_if(binds.begin(), binds.end(), [&](const auto& b) { return b.first == name; })->second;
         if (name == QLatin1String("ORA_ROWID")) {
             // Follow a row moved by our own updates.
@@ -418,6 +420,7 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
     // here, which a savepoint of the layer's own without one of ours would not allow.
     const bool keep = statement.preparable && !(inside && !guard && m_savepoints > 0);
     ResultHandle result;
+    Prepared* kept = nullptr;
     bool typed = false, reprepared = false;
     for (;;) {
         Values v;
@@ -428,7 +431,8 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
             v.formats.push_back(p.binary ? 1 : 0);
         }
         bool cached = false;
-        result = execute(*conversion, v, keep, guard, &cached);
+        kept = nullptr;
+        result = execute(*conversion, v, keep, guard, &cached, &kept);
         const ExecStatusType status = PQresultStatus(result.get());
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
             m_worked = inside && (m_worked || !statement.onlyReads);
@@ -448,7 +452,7 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
         const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
         if (cached && !reprepared && state && qstrcmp(state, "0A000") == 0) {
             // "cached plan must not change result type": prepared again as the table is now.
-            forgetPrepared(preparedKey(conversion->utf8, v.types));
+            forgetPrepared(preparedKey(*conversion, v.types));
             reprepared = true;
             continue;
         }
@@ -460,8 +464,13 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
                 p.type = kText;
                 retry = true;
             }
-        if (!retry || typed)
+        if (!retry || typed) {
+            Rewritten rw;
+            rw.text = statement.text;
+            rw.names = statement.binds;
+            rw.starts = statement.starts;
             fail(result.get(), dml, verb, rw);
+        }
         typed = true;
     }
 
@@ -494,16 +503,7 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
         error.text = reply;
         throw EngineFailure{error};
     }
-    out.columns.reserve(columns);
-    for (int c = 0; c < columns; ++c) {
-        EngineColumn column;
-        column.name = QString::fromUtf8(PQfname(r, c));
-        column.declaredType = declaredTypeOf(PQftype(r, c));
-        const Column origin = originOf(PQftable(r, c), PQftablecol(r, c));
-        column.originTable = origin.table;
-        column.originColumn = origin.name;
-        out.columns.push_back(column);
-    }
+    out.columns = columnsOf(r, kept);
     VariantRows ownRows(out.rows);
     if (!sinkRows)
         out.rows.reserve(rows);
@@ -526,14 +526,50 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
     return out;
 }
 
-QByteArray PostgresConnection::preparedKey(const QByteArray& text, const std::vector<unsigned int>& types) const
+QByteArray PostgresConnection::preparedKey(const Converted& statement, const QVarLengthArray<unsigned int, 8>& types)
 {
-    QByteArray key;
-    key.reserve(qsizetype(types.size() * sizeof(Oid)) + text.size() + 8);
-    key.append(QByteArray::number(qulonglong(types.size()))).append(':');
-    key.append(reinterpret_cast<const char*>(types.data()), qsizetype(types.size() * sizeof(Oid)));
-    key.append(text);
+    QByteArray key(qsizetype(sizeof statement.serial + size_t(types.size()) * sizeof(Oid)), Qt::Uninitialized);
+    std::memcpy(key.data(), &statement.serial, sizeof statement.serial);
+    if (!types.isEmpty())
+        std::memcpy(key.data() + sizeof statement.serial, types.data(), size_t(types.size()) * sizeof(Oid));
     return key;
+}
+
+std::vector<EngineColumn> PostgresConnection::columnsOf(PGresult* r, Prepared* kept)
+{
+    const int columns = PQnfields(r);
+    if (kept && kept->described && int(kept->columns.size()) == columns) {
+        bool same = true;
+        for (int c = 0; same && c < columns; ++c) {
+            const auto& origin = kept->origins[size_t(c)];
+            same = origin[0] == PQftype(r, c) && origin[1] == PQftable(r, c) && int(origin[2]) == PQftablecol(r, c)
+                && kept->names[size_t(c)] == PQfname(r, c);
+        }
+        if (same)
+            return kept->columns;
+    }
+    std::vector<EngineColumn> out;
+    out.reserve(size_t(columns));
+    for (int c = 0; c < columns; ++c) {
+        EngineColumn column;
+        column.name = QString::fromUtf8(PQfname(r, c));
+        column.declaredType = declaredTypeOf(PQftype(r, c));
+        const Column origin = originOf(PQftable(r, c), PQftablecol(r, c));
+        column.originTable = origin.table;
+        column.originColumn = origin.name;
+        out.push_back(column);
+    }
+    if (kept) {
+        kept->columns = out;
+        kept->origins.clear();
+        kept->names.clear();
+        for (int c = 0; c < columns; ++c) {
+            kept->origins.push_back({PQftype(r, c), PQftable(r, c), unsigned(PQftablecol(r, c))});
+            kept->names.emplace_back(PQfname(r, c));
+        }
+        kept->described = true;
+    }
+    return out;
 }
 
 void PostgresConnection::deallocate(const QList<QByteArray>& names)
@@ -569,18 +605,19 @@ void PostgresConnection::forgetAllPrepared()
 }
 
 ResultHandle PostgresConnection::execute(const Converted& statement, const Values& v, bool keep, bool guard,
-                                         bool* cached)
+                                         bool* cached, Prepared** kept)
 {
     PGconn* conn = m_conn.get();
     const int n = int(v.values.size());
     QByteArray key, name;
     bool prepare = false;
     if (keep) {
-        key = preparedKey(statement.utf8, v.types);
+        key = preparedKey(statement, v.types);
         if (const auto found = m_prepared.find(key); found != m_prepared.end()) {
             found->second.lastUse = ++m_preparedClock;
             name = found->second.name;
             *cached = true;
+            *kept = &found->second;
         } else {
             if (m_prepared.size() >= kPreparedCapacity) {
                 const auto oldest = std::min_element(m_prepared.begin(), m_prepared.end(), [](const auto& a, const auto& b) {
@@ -654,8 +691,11 @@ ResultHandle PostgresConnection::execute(const Converted& statement, const Value
         m_lost = true;   // a pipeline cut short: the connection is gone
         failLost();
     }
-    if (prepare && PQresultStatus(results[std::size_t(prepareStep)].get()) == PGRES_COMMAND_OK)
-        m_prepared[key] = Prepared{name, ++m_preparedClock};
+    if (prepare && PQresultStatus(results[std::size_t(prepareStep)].get()) == PGRES_COMMAND_OK) {
+        Prepared& entry = m_prepared[key];
+        entry = Prepared{name, ++m_preparedClock, {}, {}, {}, false};
+        *kept = &entry;
+    }
     // The first step that failed tells what went wrong (a statement that cannot be
     // prepared fails there); else the statement's own result.
     for (int i = 0; i < statementStep; ++i)

@@ -28,7 +28,9 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -87,20 +89,27 @@ private:
     struct Converted {
         PostgresStatement statement;
         QByteArray utf8;
+        std::uint64_t serial = 0;   // never the same for two conversions of a connection
     };
     std::shared_ptr<const Converted> converted(const QString& sql);
     // The statement's values as libpq takes them.
     struct Values {
-        std::vector<unsigned int> types;
-        std::vector<const char*> values;
-        std::vector<int> lengths, formats;
+        QVarLengthArray<unsigned int, 8> types;
+        QVarLengthArray<const char*, 8> values;
+        QVarLengthArray<int, 8> lengths, formats;
     };
     // Runs a statement, kept prepared when `keep`; with what must go before and after it
     // (a BEGIN still to send, the statement's savepoint and its release, its preparation)
     // in the same round trip. *cached tells a statement run as prepared earlier.
-    ResultHandle execute(const Converted& statement, const Values& values, bool keep, bool guard, bool* cached);
-    // The name the statement is prepared under for these parameter types (empty: not yet).
-    QByteArray preparedKey(const QByteArray& text, const std::vector<unsigned int>& types) const;
+    struct Prepared;
+    // *kept: the statement's entry once it is kept prepared (to learn its result's columns).
+    ResultHandle execute(const Converted& statement, const Values& values, bool keep, bool guard, bool* cached,
+                         Prepared** kept);
+    // What a kept statement is found by: its conversion and its parameter types.
+    static QByteArray preparedKey(const Converted& statement, const QVarLengthArray<unsigned int, 8>& types);
+    // The columns of a result as the layer describes them; those of a kept statement's
+    // result are described once, as they stay the same for as long as it is kept.
+    std::vector<EngineColumn> columnsOf(pg_result* result, Prepared* kept);
     void forgetPrepared(const QByteArray& key);
     void forgetAllPrepared();
     void deallocate(const QList<QByteArray>& names);
@@ -140,6 +149,12 @@ private:
     struct Prepared {
         QByteArray name;
         std::uint64_t lastUse = 0;
+        // Its result's columns once described, with what the server said of each (type,
+        // table, column in the table, name) to check they are still the same.
+        std::vector<EngineColumn> columns;
+        std::vector<std::array<unsigned int, 3>> origins;
+        std::vector<QByteArray> names;
+        bool described = false;
     };
     struct BytesHash {
         std::size_t operator()(const QByteArray& bytes) const noexcept { return qHash(bytes); }
@@ -147,6 +162,7 @@ private:
     std::unordered_map<QByteArray, Prepared, BytesHash> m_prepared;
     std::uint64_t m_preparedClock = 0;
     std::uint64_t m_preparedNames = 0;
+    std::uint64_t m_conversionSerial = 0;
     // The statement savepoint, its release and BEGIN, prepared when the connection opened.
     bool m_fixedPrepared = false;
 };
