@@ -539,14 +539,25 @@ QVariant DatabaseCore::valueForColumn(const QVariant& value, const QString& decl
     const QString text = value.toString();
     if (text.isEmpty())
         return QVariant();
-    if (dateType(declaredType)) {
+    // A set's columns come back with the very same type texts: their kind is looked up
+    // by where the text is before it is read again.
+    ColumnKind* kind = nullptr;
+    for (ColumnKind& known : m_columnKinds)
+        if (known.declaredType.constData() == declaredType.constData() && known.declaredType.size() == declaredType.size())
+            kind = &known;
+    if (!kind) {
+        kind = &m_columnKinds[m_nextColumnKind];
+        m_nextColumnKind = (m_nextColumnKind + 1) % m_columnKinds.size();
+        *kind = ColumnKind{declaredType, dateType(declaredType), numericType(declaredType)};
+    }
+    if (kind->date) {
         try {
             return OracleDates::parse(text, m_context->nlsDateFormat);
         } catch (const ServerError& dateError) {
             raise(dateError);
         }
     }
-    if (numericType(declaredType)) {
+    if (kind->number) {
         bool ok = false;
         const qint64 whole = text.trimmed().toLongLong(&ok);
         if (ok)

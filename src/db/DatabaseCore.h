@@ -11,6 +11,7 @@
 
 #include <QFile>
 
+#include <array>
 #include <memory>
 
 namespace kalmor::db::detail {
@@ -97,6 +98,14 @@ private:
     bool m_readOnlyTransaction = false;
     // ALTER SESSION DISABLE COMMIT IN PROCEDURE: blocks may not commit or roll back.
     bool m_commitInProcedure = true;
+    // The kinds of the column types valueForColumn met last.
+    struct ColumnKind {
+        QString declaredType;
+        bool date = false;
+        bool number = false;
+    };
+    std::array<ColumnKind, 8> m_columnKinds;
+    std::size_t m_nextColumnKind = 0;
 };
 
 } // namespace kalmor::db::detail
