@@ -18,6 +18,11 @@
 //   with an error, as an autonomous transaction would on Oracle);
 // - a lost connection (server stopped, session killed) reads ORA-03113 once and ORA-03114
 //   afterwards; the server has already rolled the transaction back.
+//
+// Work saved on the server and on the way there: the statements run are kept prepared
+// (parsed and planned once per connection, prepared again when their table changes under
+// them), BEGIN travels with the transaction's first statement, and a statement's
+// savepoint, itself and its release go in one round trip.
 
 #include "db/EngineConnection.h"
 #include "db/TextCache.h"
@@ -98,11 +103,11 @@ private:
         QVarLengthArray<const char*, 8> values;
         QVarLengthArray<int, 8> lengths, formats;
     };
+    struct Prepared;
     // Runs a statement, kept prepared when `keep`; with what must go before and after it
     // (a BEGIN still to send, the statement's savepoint and its release, its preparation)
-    // in the same round trip. *cached tells a statement run as prepared earlier.
-    struct Prepared;
-    // *kept: the statement's entry once it is kept prepared (to learn its result's columns).
+    // in the same round trip. *cached tells a statement run as prepared earlier; *kept is
+    // its entry once it is kept prepared (to learn its result's columns).
     ResultHandle execute(const Converted& statement, const Values& values, bool keep, bool guard, bool* cached,
                          Prepared** kept);
     // What a kept statement is found by: its conversion and its parameter types.
