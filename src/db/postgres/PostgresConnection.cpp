@@ -195,6 +195,7 @@ constexpr std::size_t kPreparedCapacity = 100;
 const char* const kBegin = "ora_begin";
 const char* const kSavepoint = "ora_savepoint";
 const char* const kRelease = "ora_release";
+const char* const kCommit = "ora_commit";
 
 } // namespace
 
@@ -266,9 +267,10 @@ PostgresConnection::PostgresConnection(const QString& address, const QString& us
         PQsendPrepare(m_conn.get(), kBegin, "BEGIN", 0, nullptr);
         PQsendPrepare(m_conn.get(), kSavepoint, "SAVEPOINT ora_stmt", 0, nullptr);
         PQsendPrepare(m_conn.get(), kRelease, "RELEASE SAVEPOINT ora_stmt", 0, nullptr);
+        PQsendPrepare(m_conn.get(), kCommit, "COMMIT", 0, nullptr);
         PQpipelineSync(m_conn.get());
         int prepared = 0;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             ResultHandle result(PQgetResult(m_conn.get()));
             prepared += PQresultStatus(result.get()) == PGRES_COMMAND_OK;
             while (ResultHandle extra{PQgetResult(m_conn.get())}) {
@@ -276,7 +278,7 @@ PostgresConnection::PostgresConnection(const QString& address, const QString& us
         }
         ResultHandle sync(PQgetResult(m_conn.get()));
         PQexitPipelineMode(m_conn.get());
-        m_fixedPrepared = prepared == 3 && PQpipelineStatus(m_conn.get()) == PQ_PIPELINE_OFF;
+        m_fixedPrepared = prepared == 4 && PQpipelineStatus(m_conn.get()) == PQ_PIPELINE_OFF;
     }
     m_context->user = user.trimmed().toUpper();
     m_context->sessionId = PQbackendPID(m_conn.get());
@@ -797,7 +799,8 @@ void PostgresConnection::drv_commit()
     }
     if (!serverInTransaction())
         return;
-    ResultHandle result(PQexec(m_conn.get(), "COMMIT"));
+    ResultHandle result(m_fixedPrepared ? PQexecPrepared(m_conn.get(), kCommit, 0, nullptr, nullptr, nullptr, 0)
+                                        : PQexec(m_conn.get(), "COMMIT"));
     if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
         if (connectionLost())
             failLost();

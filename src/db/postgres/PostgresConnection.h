@@ -168,7 +168,8 @@ private:
     std::uint64_t m_preparedClock = 0;
     std::uint64_t m_preparedNames = 0;
     std::uint64_t m_conversionSerial = 0;
-    // The statement savepoint, its release and BEGIN, prepared when the connection opened.
+    // The statement savepoint, its release, BEGIN and COMMIT, prepared when the connection
+    // opened.
     bool m_fixedPrepared = false;
 };
 
