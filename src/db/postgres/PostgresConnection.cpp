@@ -307,6 +307,7 @@ void PostgresConnection::failLost()
     m_lostReported = true;
     m_beginPending = false;
     m_prepared.clear();   // they went with the server's session
+    m_unused.clear();
     throw EngineFailure{error};
 }
 
@@ -576,14 +577,16 @@ std::vector<EngineColumn> PostgresConnection::columnsOf(PGresult* r, Prepared* k
 
 void PostgresConnection::deallocate(const QList<QByteArray>& names)
 {
-    // Not where the server would refuse it (a failed transaction not yet rolled back): the
-    // statements then stay on the server unused, which costs only memory, as their names
-    // are never given again.
-    if (names.isEmpty() || connectionLost() || PQtransactionStatus(m_conn.get()) == PQTRANS_INERROR)
+    // Only outside a transaction, which a DEALLOCATE that fails could otherwise end: the
+    // names wait for the next statement run outside one. Until then the statements stay
+    // on the server unused, which costs only memory, as their names are never given again.
+    m_unused << names;
+    if (m_unused.isEmpty() || connectionLost() || serverInTransaction())
         return;
     QByteArray sql;
-    for (const QByteArray& name : names)
+    for (const QByteArray& name : std::as_const(m_unused))
         sql.append("DEALLOCATE ").append(name).append("; ");
+    m_unused.clear();
     ResultHandle result(PQexec(m_conn.get(), sql.constData()));
 }
 
@@ -611,6 +614,8 @@ ResultHandle PostgresConnection::execute(const Converted& statement, const Value
 {
     PGconn* conn = m_conn.get();
     const int n = int(v.values.size());
+    if (!m_unused.isEmpty())
+        deallocate({});
     QByteArray key, name;
     bool prepare = false;
     if (keep) {

@@ -115,8 +115,10 @@ private:
     // The columns of a result as the layer describes them; those of a kept statement's
     // result are described once, as they stay the same for as long as it is kept.
     std::vector<EngineColumn> columnsOf(pg_result* result, Prepared* kept);
+    // Stop keeping one statement, or all (after a change of the schema made here).
     void forgetPrepared(const QByteArray& key);
     void forgetAllPrepared();
+    // Drops statements on the server: now outside a transaction, else later (see m_unused).
     void deallocate(const QList<QByteArray>& names);
     // Sends the pending BEGIN with `sql` when there is one (one simple query).
     void commandInTransaction(const char* sql);
@@ -168,6 +170,7 @@ private:
     std::uint64_t m_preparedClock = 0;
     std::uint64_t m_preparedNames = 0;
     std::uint64_t m_conversionSerial = 0;
+    QList<QByteArray> m_unused;   // prepared statements no longer kept, to deallocate
     // The statement savepoint, its release, BEGIN and COMMIT, prepared when the connection
     // opened.
     bool m_fixedPrepared = false;
