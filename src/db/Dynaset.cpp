@@ -114,6 +114,8 @@ DynasetData::WriteTexts& writeTextsOf(DynasetData& data, EngineConnection& engin
     if (!origins.isEmpty())
         texts.readBack = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
                              .arg(origins.join(QStringLiteral(", ")), texts.quotedTable, engine.identityCondition());
+    if (!origins.isEmpty())
+        texts.insertReturning = engine.insertReturning(texts.quotedTable, origins);
     texts.remove = QStringLiteral("DELETE FROM %1 WHERE %2").arg(texts.quotedTable, engine.identityCondition());
     texts.built = true;
     return texts;
@@ -215,13 +217,17 @@ void Dynaset::rebuildFields()
 {
     const int count = int(m_data->columns.size());
     for (int i = 0; i < count; ++i) {
-        // Engines mostly name columns in upper case already: no new copy then.
+        // Engines mostly name columns in upper case already: no new copy then. A refresh
+        // mostly reads the same columns again: a field keeps its name then.
         const QString& given = m_data->columns[i].name;
+        if (i < int(m_fields.m_fields.size()) && m_fields.m_fields[i]->m_engineName == given)
+            continue;
         const QString name = given.isUpper() ? given : given.toUpper();
         if (i < int(m_fields.m_fields.size()))
             m_fields.m_fields[i]->m_name = name;
         else
             m_fields.m_fields.push_back(std::unique_ptr<Field>(new Field(this, i, name)));
+        m_fields.m_fields[i]->m_engineName = given;
     }
     m_fields.m_count = count;
 }
@@ -299,6 +305,7 @@ void Dynaset::DbUpdate()
         binds.emplace_back(texts.bindNames[i], m_core->valueForColumn(data.buffer[i], texts.kinds[i]));
     }
     QVariant identity;
+    EngineResult written;   // the row as the INSERT gave it back, where the engine can
     if (data.mode == DynasetData::Mode::Add) {
         if (texts.insert.isEmpty() || texts.insertAssigned != data.assigned) {
             QStringList names, markers;
@@ -311,10 +318,13 @@ void Dynaset::DbUpdate()
                 ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(texts.quotedTable)
                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(texts.quotedTable, names.join(QStringLiteral(", ")),
                                                                         markers.join(QStringLiteral(", ")));
+            texts.insert += texts.insertReturning;
             texts.insertAssigned = data.assigned;
         }
-        m_core->runInternal(texts.insert, binds, true);
-        identity = engine.lastInsertIdentity();
+        written = m_core->runInternal(texts.insert, binds, true);
+        identity = texts.insertReturning.isEmpty()
+            ? engine.lastInsertIdentity()
+            : (written.rows.empty() ? QVariant() : written.rows.front().back());
     } else {
         identity = identityOf(data, data.current);
         if (!binds.empty()) {
@@ -333,8 +343,10 @@ void Dynaset::DbUpdate()
 
     // Read the row back as the database holds it (defaults, triggers, conversions).
     std::vector<QVariant> values = data.buffer;
+    const bool givenBack = data.mode == DynasetData::Mode::Add && !texts.insertReturning.isEmpty();
     if (!texts.readBack.isEmpty()) {
-        const EngineResult result = m_core->runInternal(texts.readBack, {{QStringLiteral("ORA_ROWID"), identity}}, false);
+        const EngineResult result = givenBack ? std::move(written)
+            : m_core->runInternal(texts.readBack, {{QStringLiteral("ORA_ROWID"), identity}}, false);
         if (!result.rows.empty()) {
             std::size_t k = 0;
             for (std::size_t i = 0; i < data.columns.size(); ++i)

@@ -54,6 +54,7 @@ private:
     Dynaset* m_owner;
     int m_index;
     QString m_name;
+    QString m_engineName;   // the column's name as the engine gave it (m_name is made from it)
 };
 
 class FieldCollection {

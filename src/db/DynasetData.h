@@ -55,6 +55,7 @@ struct DynasetData {
         std::vector<QString> quotedOrigins; // empty where the column has no origin
         std::vector<QString> bindNames;     // P0, P1, ... by column
         QString readBack;                   // the origin columns of one row, by identity
+        QString insertReturning;            // what gives them back from the INSERT itself
         QString remove;                     // one row, by identity
         std::vector<bool> insertAssigned;   // the columns of `insert`
         QString insert;

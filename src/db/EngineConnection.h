@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <map>
@@ -111,6 +112,11 @@ public:
     QString identitySelectItem(const QString& qualifier) const { return drv_identitySelectItem(qualifier); }
     QString identityCondition() const { return drv_identityCondition(); }
     QVariant lastInsertIdentity() const { return drv_lastInsertIdentity(); }
+    // What an INSERT into the table ends with to give back the row it wrote, as the table
+    // holds it (defaults and triggers applied): the columns in the order given, then the
+    // row's identity. Empty where the engine cannot: the row is then read back by identity.
+    QString insertReturning(const QString& quotedTable, const QStringList& quotedColumns) const
+    { return drv_insertReturning(quotedTable, quotedColumns); }
     QString quoteName(const QString& name) const { return drv_quoteName(name); }
 
 protected:
@@ -128,6 +134,7 @@ protected:
     virtual QString drv_identitySelectItem(const QString& qualifier) const = 0;
     virtual QString drv_identityCondition() const = 0;
     virtual QVariant drv_lastInsertIdentity() const = 0;
+    virtual QString drv_insertReturning(const QString&, const QStringList&) const { return QString(); }
     virtual QString drv_quoteName(const QString& name) const = 0;
 };
 

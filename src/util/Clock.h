@@ -8,5 +8,7 @@ namespace kalmor::Clock {
 
 QDateTime now();
 void setFixedNow(const QDateTime& fixed);
+// Whether a fixed time is set (reading the real clock costs a look at the time zone).
+bool isFixed();
 
 } // namespace kalmor::Clock

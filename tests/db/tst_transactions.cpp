@@ -16,6 +16,7 @@ private slots:
     void durableOutsideTransactionAndRolledBackInside();
     void failedStatementInsideATransactionUndoesOnlyItself();
     void sequencesAreNotTransactional();
+    void failureAfterQueriesAloneUndoesOnlyItself();
     void updatableResultSet();
     void resultSetWritesFollowItsStatement();
     void resultSetOutlivesItsDatabaseCleanly();
@@ -106,6 +107,29 @@ void TestTransactions::sequencesAreNotTransactional()
     take(*database);
     QCOMPARE(keys.size(), 4);
     QCOMPARE(*std::max_element(keys.begin(), keys.end()), 106);   // 101..106, two used by failed inserts
+}
+
+void TestTransactions::failureAfterQueriesAloneUndoesOnlyItself()
+{
+    // Guards against a transaction that has only read so far (a key taken from the
+    // sequence) losing its way when the next statement fails: the failure undoes only
+    // itself, the key is neither given again nor forgotten by CURRVAL, and the
+    // transaction carries on to its commit.
+    test::DbTestDatabase fixture;
+    db::Session session;
+    auto database = fixture.open(&session);
+    auto other = fixture.open();
+    const QString next = QStringLiteral("SELECT OBR_SEQ_GERAL.nextval from sys.dual");
+    const QString link = QStringLiteral("insert into OBR_OBR_EST (ID, EST_CODIGO, OBRFIS_ID) values (%1, '%2', 3)");
+    session.DbBeginTrans();
+    const qint64 key = test::DbTestDatabase::selectValue(*database, next).toLongLong();
+    QVERIFY_THROWS_EXCEPTION(VbError, database->DbExecuteSQL(link.arg(key).arg(QStringLiteral("E9"))));
+    QCOMPARE(database->LastServerErr(), 2291);
+    QCOMPARE(database->DbExecuteSQL(link.arg(key).arg(QStringLiteral("E2"))), 1);
+    QCOMPARE(test::DbTestDatabase::selectValue(*database, QStringLiteral("SELECT OBR_SEQ_GERAL.currval from sys.dual")).toLongLong(), key);
+    session.DbCommitTrans();
+    QCOMPARE(test::DbTestDatabase::selectValue(*other, QStringLiteral("select count(*) from OBR_OBR_EST where ID = %1").arg(key)).toLongLong(), 1);
+    QVERIFY(test::DbTestDatabase::selectValue(*other, next).toLongLong() > key);
 }
 
 void TestTransactions::updatableResultSet()

@@ -6,7 +6,11 @@
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <memory>
 
 namespace kalmor::db::postgres {
@@ -83,8 +87,11 @@ QVariant readValue(const PGresult* result, int row, int column)
     case kInt2:
     case kInt4:
     case kInt8:
-    case kOid:
-        return QVariant(QByteArray(raw, length).toLongLong());
+    case kOid: {
+        qint64 value = 0;
+        std::from_chars(raw, raw + length, value);
+        return QVariant(value);
+    }
     case kFloat4:
     case kFloat8:
         return QVariant(QByteArray(raw, length).toDouble());
@@ -180,6 +187,16 @@ QString compositeField(const QString& record)
     return out;
 }
 
+// Kept prepared statements at most: a window's texts and the row writes of its sets, with
+// room to spare; texts built with their values in them come and go.
+constexpr std::size_t kPreparedCapacity = 100;
+
+// The fixed statements every connection keeps prepared.
+const char* const kBegin = "ora_begin";
+const char* const kSavepoint = "ora_savepoint";
+const char* const kRelease = "ora_release";
+const char* const kCommit = "ora_commit";
+
 } // namespace
 
 // ---------------------------------------------------------------- connection
@@ -246,6 +263,23 @@ PostgresConnection::PostgresConnection(const QString& address, const QString& us
     if (PQntuples(reply.get()) == 1 && !PQgetisnull(reply.get(), 0, 0))
         m_replyType = Oid(QByteArray(PQgetvalue(reply.get(), 0, 0)).toULongLong());
     m_foldingFunctions = PQntuples(reply.get()) == 1 && QByteArray(PQgetvalue(reply.get(), 0, 1)) == "t";
+    if (PQenterPipelineMode(m_conn.get()) == 1) {
+        PQsendPrepare(m_conn.get(), kBegin, "BEGIN", 0, nullptr);
+        PQsendPrepare(m_conn.get(), kSavepoint, "SAVEPOINT ora_stmt", 0, nullptr);
+        PQsendPrepare(m_conn.get(), kRelease, "RELEASE SAVEPOINT ora_stmt", 0, nullptr);
+        PQsendPrepare(m_conn.get(), kCommit, "COMMIT", 0, nullptr);
+        PQpipelineSync(m_conn.get());
+        int prepared = 0;
+        for (int i = 0; i < 4; ++i) {
+            ResultHandle result(PQgetResult(m_conn.get()));
+            prepared += PQresultStatus(result.get()) == PGRES_COMMAND_OK;
+            while (ResultHandle extra{PQgetResult(m_conn.get())}) {
+            }
+        }
+        ResultHandle sync(PQgetResult(m_conn.get()));
+        PQexitPipelineMode(m_conn.get());
+        m_fixedPrepared = prepared == 4 && PQpipelineStatus(m_conn.get()) == PQ_PIPELINE_OFF;
+    }
     m_context->user = user.trimmed().toUpper();
     m_context->sessionId = PQbackendPID(m_conn.get());
     drv_setNlsParameter(QStringLiteral("NLS_DATE_FORMAT"), m_context->nlsDateFormat);
@@ -271,6 +305,9 @@ void PostgresConnection::failLost()
     }
     m_lost = true;
     m_lostReported = true;
+    m_beginPending = false;
+    m_prepared.clear();   // they went with the server's session
+    m_unused.clear();
     throw EngineFailure{error};
 }
 
@@ -285,6 +322,14 @@ void PostgresConnection::command(const char* sql)
         failLost();
     bool compile = false;
     throw EngineFailure{mapPostgresError(result.get(), false, QString(), {}, &compile), compile};
+}
+
+void PostgresConnection::commandInTransaction(const char* sql)
+{
+    if (!m_beginPending)
+        return command(sql);
+    m_beginPending = false;
+    command(QByteArray("BEGIN; ").append(sql).constData());
 }
 
 // ---------------------------------------------------------------- statements
@@ -303,6 +348,8 @@ int PostgresConnection::Rewritten::toLayer(int position) const
 void PostgresConnection::syncClock()
 {
     // SYSDATE reads the server's clock, unless the program's clock is fixed (tests).
+    if (!Clock::isFixed() && m_clockSent.isEmpty())
+        return;
     const QDateTime now = Clock::now();
     const bool fixed = std::abs(now.msecsTo(QDateTime::currentDateTime())) > 1000;
     const QString wanted = fixed ? now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
@@ -330,6 +377,7 @@ std::shared_ptr<const PostgresConnection::Converted> PostgresConnection::convert
         Converted made;
         made.statement = toPostgres(text, m_foldingFunctions, drv_identityCondition());
         made.utf8 = made.statement.text.toUtf8();
+        made.serial = ++m_conversionSerial;
         return made;
     });
 }
@@ -346,17 +394,13 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
             throw EngineFailure{error, true};
         }
     }
-    Rewritten rw;
-    rw.text = statement.text;
-    rw.names = statement.binds;
-    rw.starts = statement.starts;
     const QString& verb = statement.verb;
     const bool returnsIdentity = statement.returned != ReturnedIdentity::None;
     const bool identityUpdate = statement.returned == ReturnedIdentity::Updated;
 
-    std::vector<ParameterValue> parameters;
+    QVarLengthArray<ParameterValue, 8> parameters;
     QString movedFrom;
-    for (const QString& name : rw.names) {
+    for (const QString& name : statement.binds) {
         QVariant value = std::find_if(binds.begin(), binds.end(), [&](const auto& b) { return b.first == name; })->second;
         if (name == QLatin1String("ORA_ROWID")) {
             // Follow a row moved by our own updates.
@@ -370,27 +414,33 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
     }
 
     // Inside a transaction a failed statement must undo only itself. Before the
-    // transaction's first statement there is nothing to keep, and a failure restarts it.
+    // transaction's first statement there is nothing to keep, and a failure restarts it;
+    // the same after queries alone, which leave nothing that a restart would lose.
     const bool inside = drv_inTransaction();
     const bool guard = inside && m_worked;
+    // A kept statement may meet a server that will not run it as prepared any more (its
+    // table changed under it) and is then prepared again; that needs its failure undone
+    // here, which a savepoint of the layer's own without one of ours would not allow.
+    const bool keep = statement.preparable && !(inside && !guard && m_savepoints > 0);
     ResultHandle result;
-    const QByteArray& text = conversion->utf8;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        std::vector<Oid> types;
-        std::vector<const char*> values;
-        std::vector<int> lengths, formats;
+    Prepared* kept = nullptr;
+    bool typed = false, reprepared = false;
+    for (;;) {
+        Values v;
         for (const ParameterValue& p : parameters) {
-            types.push_back(p.type);
-            values.push_back(p.null ? nullptr : p.bytes.constData());
-            lengths.push_back(int(p.bytes.size()));
-            formats.push_back(p.binary ? 1 : 0);
+            v.types.push_back(p.type);
+            v.values.push_back(p.null ? nullptr : p.bytes.constData());
+            v.lengths.push_back(int(p.bytes.size()));
+            v.formats.push_back(p.binary ? 1 : 0);
         }
-        result = guard ? executeGuarded(text, types, values, lengths, formats)
-                       : ResultHandle(PQexecParams(m_conn.get(), text.constData(), int(parameters.size()), types.data(),
-                                                   values.data(), lengths.data(), formats.data(), 0));
+        bool cached = false;
+        kept = nullptr;
+        result = execute(*conversion, v, keep, guard, &cached, &kept);
         const ExecStatusType status = PQresultStatus(result.get());
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
-            m_worked = inside;
+            m_worked = inside && (m_worked || !statement.onlyReads);
+            if (statement.changesSchema)
+                forgetAllPrepared();
             break;
         }
         if (connectionLost())
@@ -402,8 +452,14 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
             afterRollback();
         }
         // (with a savepoint of the layer's own, the layer rolls back to it)
-        // A value whose type its place does not tell (select :X from dual) is text.
         const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
+        if (cached && !reprepared && state && qstrcmp(state, "0A000") == 0) {
+            // "cached plan must not change result type": prepared again as the table is now.
+            forgetPrepared(preparedKey(*conversion, v.types));
+            reprepared = true;
+            continue;
+        }
+        // A value whose type its place does not tell (select :X from dual) is text.
         const bool indeterminate = state && qstrcmp(state, "42P18") == 0;
         bool retry = false;
         for (ParameterValue& p : parameters)
@@ -411,8 +467,14 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
                 p.type = kText;
                 retry = true;
             }
-        if (!retry || attempt == 1)
+        if (!retry || typed) {
+            Rewritten rw;
+            rw.text = statement.text;
+            rw.names = statement.binds;
+            rw.starts = statement.starts;
             fail(result.get(), dml, verb, rw);
+        }
+        typed = true;
     }
 
     PGresult* r = result.get();
@@ -444,16 +506,7 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
         error.text = reply;
         throw EngineFailure{error};
     }
-    out.columns.reserve(columns);
-    for (int c = 0; c < columns; ++c) {
-        EngineColumn column;
-        column.name = QString::fromUtf8(PQfname(r, c));
-        column.declaredType = declaredTypeOf(PQftype(r, c));
-        const Column origin = originOf(PQftable(r, c), PQftablecol(r, c));
-        column.originTable = origin.table;
-        column.originColumn = origin.name;
-        out.columns.push_back(column);
-    }
+    out.columns = columnsOf(r, kept);
     VariantRows ownRows(out.rows);
     if (!sinkRows)
         out.rows.reserve(rows);
@@ -476,38 +529,186 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
     return out;
 }
 
-ResultHandle PostgresConnection::executeGuarded(const QByteArray& text, const std::vector<unsigned int>& types,
-                                                const std::vector<const char*>& values, const std::vector<int>& lengths,
-                                                const std::vector<int>& formats)
+QByteArray PostgresConnection::preparedKey(const Converted& statement, const QVarLengthArray<unsigned int, 8>& types)
 {
-    // SAVEPOINT, the statement and RELEASE in one round trip (libpq's pipeline mode). A
-    // failed statement leaves the savepoint in place for the caller to roll back to.
-    if (PQenterPipelineMode(m_conn.get()) != 1)
-        failLost();
-    PQsendQueryParams(m_conn.get(), "SAVEPOINT ora_stmt", 0, nullptr, nullptr, nullptr, nullptr, 0);
-    PQsendQueryParams(m_conn.get(), text.constData(), int(values.size()), types.data(), values.data(), lengths.data(),
-                      formats.data(), 0);
-    PQsendQueryParams(m_conn.get(), "RELEASE SAVEPOINT ora_stmt", 0, nullptr, nullptr, nullptr, nullptr, 0);
-    PQpipelineSync(m_conn.get());
-    ResultHandle results[3];
-    for (ResultHandle& r : results) {
-        r.reset(PQgetResult(m_conn.get()));
-        if (!r)
-            break;
-        // Each query's results end with NULL; anything before it is dropped.
-        while (ResultHandle extra{PQgetResult(m_conn.get())}) {
+    QByteArray key(qsizetype(sizeof statement.serial + size_t(types.size()) * sizeof(Oid)), Qt::Uninitialized);
+    std::memcpy(key.data(), &statement.serial, sizeof statement.serial);
+    if (!types.isEmpty())
+        std::memcpy(key.data() + sizeof statement.serial, types.data(), size_t(types.size()) * sizeof(Oid));
+    return key;
+}
+
+std::vector<EngineColumn> PostgresConnection::columnsOf(PGresult* r, Prepared* kept)
+{
+    const int columns = PQnfields(r);
+    if (kept && kept->described && int(kept->columns.size()) == columns) {
+        bool same = true;
+        for (int c = 0; same && c < columns; ++c) {
+            const auto& origin = kept->origins[size_t(c)];
+            same = origin[0] == PQftype(r, c) && origin[1] == PQftable(r, c) && int(origin[2]) == PQftablecol(r, c)
+                && kept->names[size_t(c)] == PQfname(r, c);
+        }
+        if (same)
+            return kept->columns;
+    }
+    std::vector<EngineColumn> out;
+    out.reserve(size_t(columns));
+    for (int c = 0; c < columns; ++c) {
+        EngineColumn column;
+        column.name = QString::fromUtf8(PQfname(r, c));
+        column.declaredType = declaredTypeOf(PQftype(r, c));
+        const Column origin = originOf(PQftable(r, c), PQftablecol(r, c));
+        column.originTable = origin.table;
+        column.originColumn = origin.name;
+        out.push_back(column);
+    }
+    if (kept) {
+        kept->columns = out;
+        kept->origins.clear();
+        kept->names.clear();
+        for (int c = 0; c < columns; ++c) {
+            kept->origins.push_back({PQftype(r, c), PQftable(r, c), unsigned(PQftablecol(r, c))});
+            kept->names.emplace_back(PQfname(r, c));
+        }
+        kept->described = true;
+    }
+    return out;
+}
+
+void PostgresConnection::deallocate(const QList<QByteArray>& names)
+{
+    // Only outside a transaction, which a DEALLOCATE that fails could otherwise end: the
+    // names wait for the next statement run outside one. Until then the statements stay
+    // on the server unused, which costs only memory, as their names are never given again.
+    m_unused << names;
+    if (m_unused.isEmpty() || connectionLost() || serverInTransaction())
+        return;
+    QByteArray sql;
+    for (const QByteArray& name : std::as_const(m_unused))
+        sql.append("DEALLOCATE ").append(name).append("; ");
+    m_unused.clear();
+    ResultHandle result(PQexec(m_conn.get(), sql.constData()));
+}
+
+void PostgresConnection::forgetPrepared(const QByteArray& key)
+{
+    const auto found = m_prepared.find(key);
+    if (found == m_prepared.end())
+        return;
+    const QByteArray name = found->second.name;
+    m_prepared.erase(found);
+    deallocate({name});
+}
+
+void PostgresConnection::forgetAllPrepared()
+{
+    QList<QByteArray> names;
+    for (const auto& [key, prepared] : m_prepared)
+        names << prepared.name;
+    m_prepared.clear();
+    deallocate(names);
+}
+
+ResultHandle PostgresConnection::execute(const Converted& statement, const Values& v, bool keep, bool guard,
+                                         bool* cached, Prepared** kept)
+{
+    PGconn* conn = m_conn.get();
+    const int n = int(v.values.size());
+    if (!m_unused.isEmpty())
+        deallocate({});
+    QByteArray key, name;
+    bool prepare = false;
+    if (keep) {
+        key = preparedKey(statement, v.types);
+        if (const auto found = m_prepared.find(key); found != m_prepared.end()) {
+            found->second.lastUse = ++m_preparedClock;
+            name = found->second.name;
+            *cached = true;
+            *kept = &found->second;
+        } else {
+            if (m_prepared.size() >= kPreparedCapacity) {
+                const auto oldest = std::min_element(m_prepared.begin(), m_prepared.end(), [](const auto& a, const auto& b) {
+                    return a.second.lastUse < b.second.lastUse;
+                });
+                forgetPrepared(oldest->first);
+            }
+            name = "ora_p" + QByteArray::number(++m_preparedNames);
+            prepare = true;
         }
     }
-    if (results[2]) {
-        ResultHandle sync(PQgetResult(m_conn.get()));
-        if (PQresultStatus(sync.get()) == PGRES_PIPELINE_SYNC)
-            PQexitPipelineMode(m_conn.get());
+    const bool begin = m_beginPending;
+    m_beginPending = false;
+    if (!begin && !guard && !prepare) {
+        return ResultHandle(keep ? PQexecPrepared(conn, name.constData(), n, v.values.data(), v.lengths.data(),
+                                                  v.formats.data(), 0)
+                                 : PQexecParams(conn, statement.utf8.constData(), n, v.types.data(), v.values.data(),
+                                                v.lengths.data(), v.formats.data(), 0));
     }
-    if (!results[1] || PQpipelineStatus(m_conn.get()) != PQ_PIPELINE_OFF) {
+
+    // BEGIN, SAVEPOINT, the preparation, the statement and RELEASE in one round trip
+    // (libpq's pipeline mode). After a failure the server skips the rest; a failed
+    // statement leaves the savepoint in place for the caller to roll back to.
+    if (PQenterPipelineMode(conn) != 1)
+        failLost();
+    bool sent = true;
+    int steps = 0;
+    const auto fixed = [&](const char* prepared, const char* text) {
+        sent = sent
+            && (m_fixedPrepared ? PQsendQueryPrepared(conn, prepared, 0, nullptr, nullptr, nullptr, 0)
+                                : PQsendQueryParams(conn, text, 0, nullptr, nullptr, nullptr, nullptr, 0));
+        ++steps;
+    };
+    if (begin)
+        fixed(kBegin, "BEGIN");
+    if (guard)
+        fixed(kSavepoint, "SAVEPOINT ora_stmt");
+    int prepareStep = -1;
+    if (prepare) {
+        sent = sent && PQsendPrepare(conn, name.constData(), statement.utf8.constData(), n, v.types.data());
+        prepareStep = steps++;
+    }
+    sent = sent
+        && (keep ? PQsendQueryPrepared(conn, name.constData(), n, v.values.data(), v.lengths.data(), v.formats.data(), 0)
+                 : PQsendQueryParams(conn, statement.utf8.constData(), n, v.types.data(), v.values.data(),
+                                     v.lengths.data(), v.formats.data(), 0));
+    const int statementStep = steps++;
+    if (guard)
+        fixed(kRelease, "RELEASE SAVEPOINT ora_stmt");
+    sent = sent && PQpipelineSync(conn);
+    std::vector<ResultHandle> results(static_cast<std::size_t>(steps));
+    bool complete = sent;
+    for (ResultHandle& r : results) {
+        if (!complete)
+            break;
+        r.reset(PQgetResult(conn));
+        if (!r) {
+            complete = false;
+            break;
+        }
+        // Each query's results end with NULL; anything before it is dropped.
+        while (ResultHandle extra{PQgetResult(conn)}) {
+        }
+    }
+    if (complete) {
+        ResultHandle sync(PQgetResult(conn));
+        if (PQresultStatus(sync.get()) == PGRES_PIPELINE_SYNC)
+            PQexitPipelineMode(conn);
+    }
+    if (!complete || PQpipelineStatus(conn) != PQ_PIPELINE_OFF) {
         m_lost = true;   // a pipeline cut short: the connection is gone
         failLost();
     }
-    return std::move(results[1]);
+    if (prepare && PQresultStatus(results[std::size_t(prepareStep)].get()) == PGRES_COMMAND_OK) {
+        Prepared& entry = m_prepared[key];
+        entry = Prepared{name, ++m_preparedClock, {}, {}, {}, false};
+        *kept = &entry;
+    }
+    // The first step that failed tells what went wrong (a statement that cannot be
+    // prepared fails there); else the statement's own result.
+    for (int i = 0; i < statementStep; ++i)
+        if (PQresultStatus(results[std::size_t(i)].get()) != PGRES_COMMAND_OK)
+            return std::move(results[std::size_t(i)]);
+    return std::move(results[std::size_t(statementStep)]);
 }
 
 void PostgresConnection::fail(PGresult* result, bool dml, const QString& verb, const Rewritten& text)
@@ -561,7 +762,17 @@ PostgresConnection::Column PostgresConnection::originOf(unsigned int table, int 
 
 void PostgresConnection::drv_begin()
 {
-    command("BEGIN");
+    if (connectionLost())
+        failLost();
+    // BEGIN goes with the transaction's first statement. A server that has ended the
+    // session has said so, or closed the socket, by now: read that, so that the loss shows
+    // here as it would with BEGIN sent.
+    pollfd socket{PQsocket(m_conn.get()), POLLIN, 0};
+    for (int i = 0; i < 4 && poll(&socket, 1, 0) > 0 && PQconsumeInput(m_conn.get()) == 1; ++i) {
+    }
+    if (connectionLost())
+        failLost();
+    m_beginPending = !serverInTransaction();
     m_savepoints = 0;
     m_worked = false;
 }
@@ -577,16 +788,24 @@ void PostgresConnection::afterRollback()
         const char* values[] = {key.constData(), value.constData()};
         ResultHandle result(PQexecParams(m_conn.get(), "SELECT set_config($1, $2, false)", 2, nullptr, values, nullptr, nullptr, 0));
     }
-    m_nlsInTransaction = drv_inTransaction();
+    m_nlsInTransaction = serverInTransaction();
 }
 
 void PostgresConnection::drv_commit()
 {
     if (connectionLost())
         failLost();   // the server has rolled the transaction back: the commit did not happen
-    if (!drv_inTransaction())
+    if (m_beginPending) {
+        // Nothing reached the server: there is nothing to commit.
+        m_beginPending = false;
+        m_savepoints = 0;
+        m_worked = false;
         return;
-    ResultHandle result(PQexec(m_conn.get(), "COMMIT"));
+    }
+    if (!serverInTransaction())
+        return;
+    ResultHandle result(m_fixedPrepared ? PQexecPrepared(m_conn.get(), kCommit, 0, nullptr, nullptr, nullptr, 0)
+                                        : PQexec(m_conn.get(), "COMMIT"));
     if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
         if (connectionLost())
             failLost();
@@ -604,7 +823,9 @@ void PostgresConnection::drv_rollback()
 {
     m_savepoints = 0;
     m_worked = false;
-    if (connectionLost() || !drv_inTransaction())
+    const bool pending = m_beginPending;
+    m_beginPending = false;
+    if (pending || connectionLost() || !serverInTransaction())
         return;   // a lost connection's transaction was rolled back by the server
     ResultHandle result(PQexec(m_conn.get(), "ROLLBACK"));
     if (PQresultStatus(result.get()) != PGRES_COMMAND_OK && !connectionLost()) {
@@ -616,30 +837,35 @@ void PostgresConnection::drv_rollback()
 
 void PostgresConnection::drv_savepoint(const QString& name)
 {
-    command(QStringLiteral("SAVEPOINT %1").arg(drv_quoteName(name)).toUtf8().constData());
+    commandInTransaction(QStringLiteral("SAVEPOINT %1").arg(drv_quoteName(name)).toUtf8().constData());
     ++m_savepoints;
 }
 
 void PostgresConnection::drv_rollbackToSavepoint(const QString& name)
 {
-    command(QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(drv_quoteName(name)).toUtf8().constData());
+    commandInTransaction(QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(drv_quoteName(name)).toUtf8().constData());
     afterRollback();
     drv_releaseSavepoint(name);
 }
 
 void PostgresConnection::drv_releaseSavepoint(const QString& name)
 {
-    command(QStringLiteral("RELEASE SAVEPOINT %1").arg(drv_quoteName(name)).toUtf8().constData());
+    commandInTransaction(QStringLiteral("RELEASE SAVEPOINT %1").arg(drv_quoteName(name)).toUtf8().constData());
     if (m_savepoints > 0)
         --m_savepoints;
+}
+
+bool PostgresConnection::serverInTransaction() const
+{
+    const PGTransactionStatusType status = PQtransactionStatus(m_conn.get());
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
 }
 
 bool PostgresConnection::drv_inTransaction() const
 {
     if (connectionLost())
         return false;
-    const PGTransactionStatusType status = PQtransactionStatus(m_conn.get());
-    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+    return m_beginPending || serverInTransaction();
 }
 
 // ---------------------------------------------------------------- session objects
@@ -657,7 +883,7 @@ void PostgresConnection::drv_setNlsParameter(const QString& name, const QString&
     const QByteArray key = (QStringLiteral("kalmor.") + name.toLower()).toUtf8();
     const QByteArray text = value.toUtf8();
     m_nls[key] = text;
-    m_nlsInTransaction = m_nlsInTransaction || drv_inTransaction();
+    m_nlsInTransaction = m_nlsInTransaction || serverInTransaction();
     const char* values[] = {key.constData(), text.constData()};
     ResultHandle result(PQexecParams(m_conn.get(), "SELECT set_config($1, $2, false)", 2, nullptr, values, nullptr, nullptr, 0));
 }
@@ -670,6 +896,15 @@ QString PostgresConnection::drv_identitySelectItem(const QString& qualifier) con
 QString PostgresConnection::drv_identityCondition() const
 {
     return QStringLiteral("ctid = CAST(split_part(:ORA_ROWID, '/', 1) AS tid) AND CAST(xmin AS text) = split_part(:ORA_ROWID, '/', 2)");
+}
+
+QString PostgresConnection::drv_insertReturning(const QString& quotedTable, const QStringList& quotedColumns) const
+{
+    // RETURNING gives the row after the BEFORE triggers and the defaults, as a read-back
+    // would find it (the schema has no AFTER trigger that changes the row it follows).
+    QStringList items = quotedColumns;
+    items << drv_identitySelectItem(quotedTable);
+    return QStringLiteral(" RETURNING ") + items.join(QStringLiteral(", "));
 }
 
 QString PostgresConnection::drv_quoteName(const QString& name) const

@@ -18,6 +18,11 @@
 //   with an error, as an autonomous transaction would on Oracle);
 // - a lost connection (server stopped, session killed) reads ORA-03113 once and ORA-03114
 //   afterwards; the server has already rolled the transaction back.
+//
+// Work saved on the server and on the way there: the statements run are kept prepared
+// (parsed and planned once per connection, prepared again when their table changes under
+// them), BEGIN travels with the transaction's first statement, and a statement's
+// savepoint, itself and its release go in one round trip.
 
 #include "db/EngineConnection.h"
 #include "db/TextCache.h"
@@ -28,11 +33,14 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace kalmor::db::postgres {
@@ -63,6 +71,7 @@ protected:
     QString drv_identitySelectItem(const QString& qualifier) const override;
     QString drv_identityCondition() const override;
     QVariant drv_lastInsertIdentity() const override { return m_lastIdentity; }
+    QString drv_insertReturning(const QString& quotedTable, const QStringList& quotedColumns) const override;
     QString drv_quoteName(const QString& name) const override;
 
 private:
@@ -85,11 +94,35 @@ private:
     struct Converted {
         PostgresStatement statement;
         QByteArray utf8;
+        std::uint64_t serial = 0;   // never the same for two conversions of a connection
     };
     std::shared_ptr<const Converted> converted(const QString& sql);
-    ResultHandle executeGuarded(const QByteArray& text, const std::vector<unsigned int>& types,
-                              const std::vector<const char*>& values, const std::vector<int>& lengths,
-                                 const std::vector<int>& formats);
+    // The statement's values as libpq takes them.
+    struct Values {
+        QVarLengthArray<unsigned int, 8> types;
+        QVarLengthArray<const char*, 8> values;
+        QVarLengthArray<int, 8> lengths, formats;
+    };
+    struct Prepared;
+    // Runs a statement, kept prepared when `keep`; with what must go before and after it
+    // (a BEGIN still to send, the statement's savepoint and its release, its preparation)
+    // in the same round trip. *cached tells a statement run as prepared earlier; *kept is
+    // its entry once it is kept prepared (to learn its result's columns).
+    ResultHandle execute(const Converted& statement, const Values& values, bool keep, bool guard, bool* cached,
+                         Prepared** kept);
+    // What a kept statement is found by: its conversion and its parameter types.
+    static QByteArray preparedKey(const Converted& statement, const QVarLengthArray<unsigned int, 8>& types);
+    // The columns of a result as the layer describes them; those of a kept statement's
+    // result are described once, as they stay the same for as long as it is kept.
+    std::vector<EngineColumn> columnsOf(pg_result* result, Prepared* kept);
+    // Stop keeping one statement, or all (after a change of the schema made here).
+    void forgetPrepared(const QByteArray& key);
+    void forgetAllPrepared();
+    // Drops statements on the server: now outside a transaction, else later (see m_unused).
+    void deallocate(const QList<QByteArray>& names);
+    // Sends the pending BEGIN with `sql` when there is one (one simple query).
+    void commandInTransaction(const char* sql);
+    bool serverInTransaction() const;
     void syncClock();
     void afterRollback();
     Column originOf(unsigned int tableOid, int column);
@@ -115,6 +148,32 @@ private:
     // The last statements converted, by the layer's text: the conversion depends only on
     // the text and on what the connection learnt when it opened (m_foldingFunctions).
     TextCache<Converted> m_conversions{128};
+    // BEGIN asked for and not yet sent: it goes with the transaction's first statement.
+    bool m_beginPending = false;
+    // Statements kept prepared on the server, by parameter types and text: parsed and
+    // planned once instead of at every run. A few at most: when full, the one unused for
+    // longest is deallocated. Names are never reused.
+    struct Prepared {
+        QByteArray name;
+        std::uint64_t lastUse = 0;
+        // Its result's columns once described, with what the server said of each (type,
+        // table, column in the table, name) to check they are still the same.
+        std::vector<EngineColumn> columns;
+        std::vector<std::array<unsigned int, 3>> origins;
+        std::vector<QByteArray> names;
+        bool described = false;
+    };
+    struct BytesHash {
+        std::size_t operator()(const QByteArray& bytes) const noexcept { return qHash(bytes); }
+    };
+    std::unordered_map<QByteArray, Prepared, BytesHash> m_prepared;
+    std::uint64_t m_preparedClock = 0;
+    std::uint64_t m_preparedNames = 0;
+    std::uint64_t m_conversionSerial = 0;
+    QList<QByteArray> m_unused;   // prepared statements no longer kept, to deallocate
+    // The statement savepoint, its release, BEGIN and COMMIT, prepared when the connection
+    // opened.
+    bool m_fixedPrepared = false;
 };
 
 // The libpq keywords of the address with the account's user and password; exposed for the

@@ -174,6 +174,29 @@ QString firstWord(const std::vector<SqlToken>& tokens)
     return QString();
 }
 
+bool onlyReads(const std::vector<SqlToken>& tokens)
+{
+    static const char* const harmless[] = {"ORA_NEXTVAL", "ORA_CURRVAL", "NEXTVAL", "CURRVAL", "CAST", "COALESCE",
+        "NULLIF", "COUNT", "MIN", "MAX", "SUM", "AVG", "UPPER", "LOWER", "ORA_UPPER", "ORA_LOWER", "SPLIT_PART",
+        // keywords before a parenthesis (whose contents are read as well)
+        "SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "IN", "EXISTS", "ON", "AS"};
+    if (firstWord(tokens) != QLatin1String("SELECT"))
+        return false;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const SqlToken& t = tokens[i];
+        // FOR UPDATE / FOR SHARE lock rows; SELECT ... INTO makes a table.
+        if (t.isWord("FOR") || t.isWord("INTO"))
+            return false;
+        if (t.kind != SqlToken::Kind::Word && t.kind != SqlToken::Kind::QuotedName)
+            continue;
+        const std::size_t next = nextSolid(tokens, i + 1, tokens.size());
+        if (next < tokens.size() && tokens[next].isOp("(")
+            && std::none_of(std::begin(harmless), std::end(harmless), [&](const char* word) { return t.isWord(word); }))
+            return false;
+    }
+    return true;
+}
+
 IdentityReturn returningIdentity(const std::vector<SqlToken>& tokens, const QString& sql,
                                  const QString& identityCondition, TokenEdits edits)
 {
@@ -214,6 +237,13 @@ PostgresStatement toPostgres(const QString& sql, bool foldingFunctions, const QS
     out.bindUses = binds.firstUses;
     out.starts = std::move(rendered.starts);
     out.returned = identity.returned;
+    out.onlyReads = onlyReads(tokens);
+    static const QStringList kept{QStringLiteral("SELECT"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
+                                  QStringLiteral("DELETE"), QStringLiteral("WITH")};
+    static const QStringList schema{QStringLiteral("CREATE"), QStringLiteral("ALTER"), QStringLiteral("DROP"),
+                                    QStringLiteral("TRUNCATE"), QStringLiteral("RENAME"), QStringLiteral("COMMENT")};
+    out.preparable = kept.contains(out.verb);
+    out.changesSchema = schema.contains(out.verb);
     return out;
 }
 

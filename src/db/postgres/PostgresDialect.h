@@ -55,6 +55,11 @@ IdentityReturn returningIdentity(const std::vector<SqlToken>& tokens, const QStr
 // The statement's first word in upper case; empty when it does not start with a word.
 QString firstWord(const std::vector<SqlToken>& tokens);
 
+// A query that leaves nothing behind in a transaction that undoing it would lose: it locks
+// no rows, creates nothing and calls no function but the sequence functions (whose values
+// are never given back) and a few of the server's own that change nothing.
+bool onlyReads(const std::vector<SqlToken>& tokens);
+
 struct PostgresStatement {
     QString text;
     QString verb;                               // first word, upper case
@@ -62,6 +67,9 @@ struct PostgresStatement {
     std::vector<int> bindUses;                  // by number: first use in the original text
     std::vector<std::pair<int, int>> starts;    // (start in text, start in the original text)
     ReturnedIdentity returned = ReturnedIdentity::None;
+    bool onlyReads = false;       // see onlyReads()
+    bool preparable = false;      // a query or a row write, worth keeping prepared
+    bool changesSchema = false;   // CREATE, ALTER, DROP and the like
 };
 
 // All the passes, in order. foldingFunctions: the database has ORA_UPPER and ORA_LOWER.
