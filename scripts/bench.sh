@@ -34,10 +34,10 @@ if [[ -z "${KALMOR_TEST_PG:-}" ]]; then
 fi
 
 if [[ $quick -eq 1 ]]; then
-  runs=("read:bench/read/bench_db_read 10000 100000" "links:bench/links/bench_db_links 20 5"
+  runs=("read:bench/read/bench_db_read 10000 100000" "links:bench/links/bench_db_links 50 15"
         "startup:bench/startup/bench_startup 5" "picklist:bench/picklist/bench_picklist 20000 6")
 else
-  runs=("read:bench/read/bench_db_read 10000 100000 1000000" "links:bench/links/bench_db_links 50 9"
+  runs=("read:bench/read/bench_db_read 10000 100000 1000000" "links:bench/links/bench_db_links 100 25"
         "startup:bench/startup/bench_startup 10" "picklist:bench/picklist/bench_picklist 100000 10")
 fi
 

@@ -6,14 +6,17 @@
 // PostgreSQL runs on the server named by KALMOR_TEST_PG (scripts/bench.sh starts a
 // throwaway one on this machine). The goals are on CPU time (this process's, plus on
 // PostgreSQL that of the server backend serving each side), which the machine's load
-// does not inflate; the wall time is printed beside it.
+// does not inflate; the wall time is printed beside it. The program and the backends are
+// kept on one processor, and every timed phase starts with SQLite's write-ahead log
+// emptied (untimed), so that neither side pays for a checkpoint the other's writes made
+// due.
 //
 // Every round each side inserts the same batch of links and deletes them again; after
 // each insert the rows written are read back (untimed) and must be the same for both
 // sides, and after each delete none of them may remain. A difference ends the program
 // with exit code 2.
 //
-//   bench_db_links [LINKS PER ROUND] [ROUNDS]      (default 50 and 9)
+//   bench_db_links [LINKS PER ROUND] [ROUNDS]      (default 100 and 25)
 
 #include "BenchDatabase.h"
 #include "Report.h"
@@ -106,6 +109,10 @@ public:
         run(m_delete);
         run(m_commit);
     }
+    // Copies the write-ahead log into the database file and empties it: a phase that
+    // starts after this writes too little to set off the automatic checkpoint, whose cost
+    // would otherwise fall on whichever side happened to cross its threshold.
+    void checkpoint() { check(sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr), SQLITE_OK); }
 
 private:
     void prepare(const char* sql, sqlite3_stmt** statement)
@@ -295,6 +302,12 @@ void benchEngine(Engine engine, int perRound, int rounds)
         if (layerBackends.empty() || otherProcessCpuNanoseconds(rawBackends.front()) == 0)
             throw std::runtime_error("the server's backends cannot be seen: their CPU time would be missing");
     }
+    // The program and the backends serving it on one processor (see shareOneProcessor).
+    std::vector<qint64> backends = layerBackends;
+    backends.insert(backends.end(), rawBackends.begin(), rawBackends.end());
+    if (!shareOneProcessor(backends))
+        std::printf("(%s: the program and its server backends could not all be kept on one processor)\n",
+                    qPrintable(engineName));
     auto cpuNow = [&](bool throughLayer) {
         double ns = processCpuNanoseconds();
         for (qint64 pid : throughLayer ? layerBackends : rawBackends)
@@ -309,6 +322,8 @@ void benchEngine(Engine engine, int perRound, int rounds)
     auto runSide = [&](bool throughLayer) {
         Timed& timed = throughLayer ? layerTimes : rawTimes;
         std::vector<qint64> keys;
+        if (rawLite)
+            rawLite->checkpoint();
         double cpu = cpuNow(throughLayer);
         const double insertWall = nanosecondsOf([&] {
             for (const Link& link : links)
@@ -328,6 +343,8 @@ void benchEngine(Engine engine, int perRound, int rounds)
             valuesDiffer(QStringLiteral("%1: %2 of %3 links stored").arg(engineName).arg(stored.rows()).arg(links.size()));
             ok = false;
         }
+        if (rawLite)
+            rawLite->checkpoint();
         cpu = cpuNow(throughLayer);
         const double deleteWall = nanosecondsOf([&] {
             for (qint64 key : keys)
@@ -382,8 +399,8 @@ void benchEngine(Engine engine, int perRound, int rounds)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int perRound = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
+    const int perRound = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 25;
     for (Engine engine : {Engine::Sqlite, Engine::Postgres}) {
         if (engine == Engine::Postgres && postgresServer().isEmpty()) {
             goalNotMeasured(QStringLiteral("link insert and delete, PostgreSQL"),

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <sched.h>
 
 namespace kalmor::bench {
 
@@ -49,6 +50,20 @@ double processCpuNanoseconds()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+bool shareOneProcessor(const std::vector<qint64>& others)
+{
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    const int here = sched_getcpu();
+    if (here < 0)
+        return false;
+    CPU_SET(here, &one);
+    bool all = sched_setaffinity(0, sizeof one, &one) == 0;
+    for (qint64 pid : others)
+        all = sched_setaffinity(pid_t(pid), sizeof one, &one) == 0 && all;
+    return all;
 }
 
 double otherProcessCpuNanoseconds(qint64 pid)

@@ -35,4 +35,11 @@ double processCpuNanoseconds();
 // nanoseconds, from the scheduler's own count (/proc/PID/schedstat); 0 when unreadable.
 double otherProcessCpuNanoseconds(qint64 pid);
 
+// Keeps this process (the threads it starts later too) and the given processes on the
+// processor it runs on now. A client and its server backend that answer each other in
+// turn otherwise wake each other on the other processor at every round trip; on a virtual
+// machine that makes their CPU time per statement vary two to four times from round to
+// round, for both sides alike. False when a process could not be moved (no right to).
+bool shareOneProcessor(const std::vector<qint64>& others);
+
 } // namespace kalmor::bench
