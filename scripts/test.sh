@@ -33,7 +33,11 @@ else
 fi
 build_dir=${KALMOR_BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
-cleanup=()
+# A runtime folder of the run's own: the program keeps its one-copy lock there, and a
+# KALMOR the user has open on this machine must not make the tests' copies see "another".
+runtime=$(mktemp -d "${TMPDIR:-/tmp}/kalmor-test-run.XXXXXX")
+export XDG_RUNTIME_DIR=$runtime
+cleanup=('rm -rf "$runtime"')
 trap 'for c in "${cleanup[@]}"; do eval "$c"; done' EXIT
 if [[ -z "${KALMOR_TEST_PG:-}" ]]; then
   eval "$(scripts/pg-cluster.sh start)"
