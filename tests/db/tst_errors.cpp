@@ -19,6 +19,7 @@ private slots:
     void successClearsTheLastError_data();
     void successClearsTheLastError();
     void zeroCharacterInABoundValue();
+    void numberTooLargeForItsColumn();
     void failedStatementsLeaveNoTransactionOpen();
     void statementsRunAgainAfterTheSchemaChanges();
     void openErrors();
@@ -148,6 +149,21 @@ void TestErrors::zeroCharacterInABoundValue()
         "insert into OBR_OBRIGACAO_FISCAL (ID, SIGLA) values (77, :C1)")));
     QCOMPARE(database->LastServerErr(), 911);
     QCOMPARE(test::DbTestDatabase::selectValue(*database, QStringLiteral("select count(*) from OBR_OBRIGACAO_FISCAL where ID = 77")).toInt(), 0);
+}
+
+void TestErrors::numberTooLargeForItsColumn()
+{
+    // Guards against a number the column cannot hold being reported as a date that does
+    // not match its format (the server's code for it shares its first digits with theirs).
+    test::DbTestDatabase fixture;
+    if (!fixture.onPostgres())
+        QSKIP("SQLite keeps a number of any size in an INTEGER column");
+    auto database = fixture.open();
+    QVERIFY_THROWS_EXCEPTION(VbError, database->DbExecuteSQL(QStringLiteral(
+        "insert into SALDO (ID, VALOR) values (1, 99999999999)")));
+    QCOMPARE(database->LastServerErr(), 1438);
+    QCOMPARE(database->LastServerErrText().section(QLatin1Char('\n'), 0, 0),
+             QStringLiteral("ORA-01438: value larger than specified precision allowed for this column"));
 }
 
 void TestErrors::failedStatementsLeaveNoTransactionOpen()

@@ -133,12 +133,13 @@ ServerError mapPostgresError(PGresult* result, bool dml, const QString& verb,
     } else if (state == QLatin1String("22P02")) {
         error = ServerError::oracle(1722);
     } else if (state == QLatin1String("22001")) {
-        // Before the 2200x date errors below, which would take it for one of theirs.
+        // This and the next before the 2200x date errors below, which would take them for
+        // theirs.
         error = ServerError::oracle(12899);
-    } else if (state.startsWith(QLatin1String("2200")) || state == QLatin1String("22008")) {
-        error = ServerError::oracle(1861);
     } else if (state == QLatin1String("22003")) {
         error = ServerError::oracle(1438);
+    } else if (state.startsWith(QLatin1String("2200"))) {
+        error = ServerError::oracle(1861);
     } else if (state == QLatin1String("22012")) {
         error = ServerError::oracle(1476);
     } else if (state == QLatin1String("55P03")) {
