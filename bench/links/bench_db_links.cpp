@@ -1,11 +1,13 @@
 // Linking establishments to obligations as the obligations block does (one transaction
 // per link, the key from OBR_SEQ_GERAL, the row written through the block's updatable
-// result set; a delete refreshes that set on the key and deletes in its own transaction),
-// against the same transactions through the engine's own API with statements prepared
-// once. SQLite runs on a RAM disk (/dev/shm) so that the disk does not hide the CPU;
-// PostgreSQL runs on the server named by KALMOR_TEST_PG (scripts/bench.sh starts a
-// throwaway one on this machine). The goals are on CPU time (this process's, plus on
-// PostgreSQL that of the server backend serving each side), which the machine's load
+// result set), and deleting them again as the user does: the record is read on its key
+// (the block refreshes its set when a row of the list is chosen) and then deleted in a
+// transaction of its own. The same work goes through the engine's own API with
+// statements prepared once: the same read of the record on its key, then the delete in
+// its own transaction. SQLite runs on a RAM disk (/dev/shm) so that the disk does not
+// hide the CPU; PostgreSQL runs on the server named by KALMOR_TEST_PG (scripts/bench.sh
+// starts a throwaway one on this machine). The goals are on CPU time (this process's, plus
+// on PostgreSQL that of the server backend serving each side), which the machine's load
 // does not inflate; the wall time is printed beside it. The program and the backends are
 // kept on one processor, and every timed phase starts with SQLite's write-ahead log
 // emptied (untimed), so that neither side pays for a checkpoint the other's writes made
@@ -13,8 +15,8 @@
 //
 // Every round each side inserts the same batch of links and deletes them again; after
 // each insert the rows written are read back (untimed) and must be the same for both
-// sides, and after each delete none of them may remain. A difference ends the program
-// with exit code 2.
+// sides, the records read before each delete must be the same for both sides, and after
+// each delete none of them may remain. A difference ends the program with exit code 2.
 //
 //   bench_db_links [LINKS PER ROUND] [ROUNDS]      (default 100 and 25)
 
@@ -78,13 +80,14 @@ public:
         prepare("UPDATE ORA_SEQUENCES SET LAST_VALUE = LAST_VALUE + INCREMENT_BY WHERE NAME = 'OBR_SEQ_GERAL'"
                 " RETURNING LAST_VALUE", &m_next);
         prepare("INSERT INTO OBR_OBR_EST (ID, EST_CODIGO, OBRFIS_ID) VALUES (?1, ?2, ?3)", &m_insert);
+        prepare("SELECT OBRFIS_ID, EST_CODIGO, ID FROM OBR_OBR_EST WHERE ID = ?1", &m_read);
         prepare("DELETE FROM OBR_OBR_EST WHERE ID = ?1", &m_delete);
         prepare("BEGIN IMMEDIATE", &m_begin);
         prepare("COMMIT", &m_commit);
     }
     ~RawSqlite()
     {
-        for (sqlite3_stmt* s : {m_next, m_insert, m_delete, m_begin, m_commit})
+        for (sqlite3_stmt* s : {m_next, m_insert, m_read, m_delete, m_begin, m_commit})
             sqlite3_finalize(s);
         sqlite3_close_v2(m_db);
     }
@@ -102,8 +105,15 @@ public:
         run(m_commit);
         return key;
     }
-    void remove(qint64 key)
+    void remove(qint64 key, std::vector<QVariant>& shown)
     {
+        sqlite3_bind_int64(m_read, 1, key);
+        check(sqlite3_step(m_read), SQLITE_ROW);
+        shown.emplace_back(qint64(sqlite3_column_int64(m_read, 0)));
+        shown.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_read, 1)),
+                                             sqlite3_column_bytes(m_read, 1)));
+        shown.emplace_back(qint64(sqlite3_column_int64(m_read, 2)));
+        sqlite3_reset(m_read);
         run(m_begin);
         sqlite3_bind_int64(m_delete, 1, key);
         run(m_delete);
@@ -131,8 +141,8 @@ private:
         sqlite3_reset(statement);
     }
     sqlite3* m_db;
-    sqlite3_stmt *m_next = nullptr, *m_insert = nullptr, *m_delete = nullptr, *m_begin = nullptr,
-                 *m_commit = nullptr;
+    sqlite3_stmt *m_next = nullptr, *m_insert = nullptr, *m_read = nullptr, *m_delete = nullptr,
+                 *m_begin = nullptr, *m_commit = nullptr;
 };
 
 class RawPostgres {
@@ -141,6 +151,7 @@ public:
     {
         prepare("next", "SELECT nextval('obr_seq_geral')", 0);
         prepare("insert", "INSERT INTO OBR_OBR_EST (ID, EST_CODIGO, OBRFIS_ID) VALUES ($1, $2, $3)", 3);
+        prepare("read", "SELECT OBRFIS_ID, EST_CODIGO, ID FROM OBR_OBR_EST WHERE ID = $1", 1);
         prepare("delete", "DELETE FROM OBR_OBR_EST WHERE ID = $1", 1);
     }
     ~RawPostgres() { PQfinish(m_conn); }
@@ -157,10 +168,19 @@ public:
         PQclear(exec("COMMIT"));
         return key.toLongLong();
     }
-    void remove(qint64 key)
+    void remove(qint64 key, std::vector<QVariant>& shown)
     {
         const QByteArray id = QByteArray::number(key);
         const char* params[] = {id.constData()};
+        PGresult* record = run("read", 1, params);
+        if (PQntuples(record) != 1) {
+            PQclear(record);
+            throw std::runtime_error("the link to delete is not there");
+        }
+        shown.emplace_back(QByteArray(PQgetvalue(record, 0, 0)).toLongLong());
+        shown.emplace_back(QString::fromUtf8(PQgetvalue(record, 0, 1), PQgetlength(record, 0, 1)));
+        shown.emplace_back(QByteArray(PQgetvalue(record, 0, 2)).toLongLong());
+        PQclear(record);
         PQclear(exec("BEGIN"));
         PQclear(run("delete", 1, params));
         PQclear(exec("COMMIT"));
@@ -209,10 +229,14 @@ public:
         m_session.DbCommitTrans();
         return key;
     }
-    void remove(qint64 key)
+    void remove(qint64 key, std::vector<QVariant>& shown)
     {
         m_n1->setValue(key);
         m_base->DBRefresh();
+        if (m_base->Eof())
+            throw std::runtime_error("the link to delete is not there");
+        for (int c = 0; c < 3; ++c)
+            shown.push_back(m_base->Fields(c).Value());
         m_session.DbBeginTrans();
         m_base->DbDelete();
         m_session.DbCommitTrans();
@@ -264,6 +288,27 @@ ValueDigest storedLinks(const BenchDatabase& database, const std::vector<qint64>
         PQfinish(conn);
     }
     return digest;
+}
+
+// Whether the records read before the deletes are the links written, value and type:
+// the obligation and the key as integers, the establishment as text.
+bool sameRecords(const std::vector<Link>& links, const std::vector<qint64>& keys, const std::vector<QVariant>& shown,
+                 const QString& side)
+{
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const QVariant* record = &shown[i * 3];
+        const bool same = record[0].typeId() == QMetaType::LongLong && record[0].toLongLong() == links[i].obligation
+                          && record[1].typeId() == QMetaType::QString && record[1].toString() == links[i].establishment
+                          && record[2].typeId() == QMetaType::LongLong && record[2].toLongLong() == keys[i];
+        if (!same) {
+            valuesDiffer(QStringLiteral("%1: the record read before deleting link %2 is %3, %4, %5")
+                             .arg(side)
+                             .arg(keys[i])
+                             .arg(record[0].toString(), record[1].toString(), record[2].toString()));
+            return false;
+        }
+    }
+    return true;
 }
 
 void benchEngine(Engine engine, int perRound, int rounds)
@@ -345,13 +390,18 @@ void benchEngine(Engine engine, int perRound, int rounds)
         }
         if (rawLite)
             rawLite->checkpoint();
+        std::vector<QVariant> shown; // the records read before the deletes
+        shown.reserve(keys.size() * 3);
         cpu = cpuNow(throughLayer);
         const double deleteWall = nanosecondsOf([&] {
             for (qint64 key : keys)
-                throughLayer ? layer.remove(key) : (rawLite ? rawLite->remove(key) : rawPg->remove(key));
+                throughLayer ? layer.remove(key, shown)
+                             : (rawLite ? rawLite->remove(key, shown) : rawPg->remove(key, shown));
         });
         timed.deleteCpu.values.push_back((cpuNow(throughLayer) - cpu) / double(links.size()));
         timed.deleteWall.values.push_back(deleteWall / double(links.size()));
+        if (!sameRecords(links, keys, shown, throughLayer ? QStringLiteral("layer") : QStringLiteral("raw")))
+            ok = false;
         if (storedLinks(database, keys).rows() != 0) {
             valuesDiffer(QStringLiteral("%1: links left after the delete").arg(engineName));
             ok = false;
