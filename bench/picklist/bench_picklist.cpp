@@ -4,7 +4,8 @@
 //   "Continua lendo?" answered Yes) against the same statement read through the engine's
 //   own API into a bare QListView; both lists must hold the same texts in the same order;
 // - repeated fills: the same two fills again and again in one process, alternating; the
-//   list window's trend (last fills against first fills) must stay as flat as the engine's;
+//   list window's trend (the fastest fill of the second half against the fastest of the
+//   first half) must stay as flat as the engine's;
 // - find: each keystroke typing an establishment's code in the find box, and Filtrar with
 //   "*1?3*" (the entries listed are checked against the texts read from the engine);
 // - resident memory: a process with the filled list window open against a process with
@@ -226,12 +227,13 @@ QStringList windowTexts(frmldLOV* window)
     return texts;
 }
 
-double median3(const std::vector<double>& v, bool last)
+// The fastest of the first or the second half of the fills. The machine's and the server's
+// other work only ever adds time to a fill, in spikes that the medians of a few fills do
+// not ride out; what accumulates from fill to fill raises every fill, the fastest too.
+double fastestOfHalf(const std::vector<double>& v, bool secondHalf)
 {
-    Samples s;
-    const std::size_t n = std::min<std::size_t>(3, v.size());
-    s.values.assign(last ? v.end() - qsizetype(n) : v.begin(), last ? v.end() : v.begin() + qsizetype(n));
-    return s.median();
+    const auto middle = v.begin() + qsizetype(v.size() / 2);
+    return *std::min_element(secondHalf ? middle : v.begin(), secondHalf ? v.end() : middle);
 }
 
 // Finding and filtering in the shown window; a wrong result is recorded as a difference.
@@ -403,13 +405,14 @@ void benchEngine(Engine engine, int establishments, int rounds)
             line += QStringLiteral(" %1").arg(v / 1e6, 0, 'f', 0);
         std::printf("%s\n", qPrintable(line));
     }
-    const double layerTrend = median3(samples[0].values, true) / median3(samples[0].values, false);
-    const double rawTrend = median3(samples[1].values, true) / median3(samples[1].values, false);
-    std::printf("  trend, last three ÷ first three fills: list window %.2f, engine + bare list %.2f\n", layerTrend, rawTrend);
+    const double layerTrend = fastestOfHalf(samples[0].values, true) / fastestOfHalf(samples[0].values, false);
+    const double rawTrend = fastestOfHalf(samples[1].values, true) / fastestOfHalf(samples[1].values, false);
+    std::printf("  trend, fastest of the second half ÷ fastest of the first half: list window %.2f, engine + bare list %.2f\n",
+                layerTrend, rawTrend);
     // Flat against the engine's own fills in the same rounds: a machine that slows down
     // for other reasons slows both.
     const double relativeTrend = layerTrend / rawTrend;
-    goalLine(QStringLiteral("repeated fills stay flat, %1: list window trend ÷ engine trend (last three ÷ first three of %2 fills)")
+    goalLine(QStringLiteral("repeated fills stay flat, %1: list window trend ÷ engine trend (fastest of the second half ÷ fastest of the first half of %2 fills)")
                  .arg(engineName)
                  .arg(rounds),
              relativeTrend, 1.2);
