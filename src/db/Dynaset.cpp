@@ -111,11 +111,11 @@ DynasetData::WriteTexts& writeTextsOf(DynasetData& data, EngineConnection& engin
         if (!origin.isEmpty())
             origins << texts.quotedOrigins.back();
     }
-    if (!origins.isEmpty())
+    if (!origins.isEmpty()) {
         texts.readBack = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
                              .arg(origins.join(QStringLiteral(", ")), texts.quotedTable, engine.identityCondition());
-    if (!origins.isEmpty())
         texts.insertReturning = engine.insertReturning(texts.quotedTable, origins);
+    }
     texts.remove = QStringLiteral("DELETE FROM %1 WHERE %2").arg(texts.quotedTable, engine.identityCondition());
     texts.built = true;
     return texts;
