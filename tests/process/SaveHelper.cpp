@@ -114,8 +114,10 @@ int main(int argc, char* argv[])
     ldSetParamVal(QStringLiteral("N1"), QStringLiteral("N"), QVariant());
     const std::unique_ptr<db::Dynaset> base = ldDatabase().DbCreateDynaset(kBaseSql, db::DynasetOption::KeepTrailingBlanks);
     const auto pairs = freePairs();
-    if (pairs.empty())
+    if (pairs.empty()) {
+        std::fprintf(stderr, "every establishment is linked to every obligation: nothing left to save\n");
         return 1;
+    }
 
     if (mode == u"before-commit" || mode == u"after-commit") {
         const Pause pause = mode == u"before-commit" ? Pause::BeforeCommit : Pause::AfterCommit;

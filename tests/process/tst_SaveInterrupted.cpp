@@ -162,7 +162,9 @@ private slots:
         m_template = m_dir.filePath(QStringLiteral("template.sqlite"));
         admin::DemoSetup setup;
         setup.path = m_template;
-        setup.size = {20, 20};
+        // Room for thousands of links: a run of saves goes on while the test is scheduled
+        // out, and one that finds nothing left to link has nothing to be killed in.
+        setup.size = {100, 60};
         setup.accountPassword = kPassword;
         setup.userPassword = QStringLiteral("Demo2026");
         admin::createDemoDatabase(setup);
