@@ -26,7 +26,6 @@
 #include <QListView>
 #include <QPushButton>
 
-
 namespace kalmor {
 
 namespace {
@@ -95,9 +94,6 @@ QString listedText(const QVariant& value)
 {
     return lgFormatValue(value, QString()).toString();
 }
-
-
-
 
 } // namespace
 

@@ -264,21 +264,16 @@ PostgresConnection::PostgresConnection(const QString& address, const QString& us
         m_replyType = Oid(QByteArray(PQgetvalue(reply.get(), 0, 0)).toULongLong());
     m_foldingFunctions = PQntuples(reply.get()) == 1 && QByteArray(PQgetvalue(reply.get(), 0, 1)) == "t";
     if (PQenterPipelineMode(m_conn.get()) == 1) {
-        PQsendPrepare(m_conn.get(), kBegin, "BEGIN", 0, nullptr);
-        PQsendPrepare(m_conn.get(), kSavepoint, "SAVEPOINT ora_stmt", 0, nullptr);
-        PQsendPrepare(m_conn.get(), kRelease, "RELEASE SAVEPOINT ora_stmt", 0, nullptr);
-        PQsendPrepare(m_conn.get(), kCommit, "COMMIT", 0, nullptr);
-        PQpipelineSync(m_conn.get());
-        int prepared = 0;
-        for (int i = 0; i < 4; ++i) {
-            ResultHandle result(PQgetResult(m_conn.get()));
-            prepared += PQresultStatus(result.get()) == PGRES_COMMAND_OK;
-            while (ResultHandle extra{PQgetResult(m_conn.get())}) {
-            }
-        }
-        ResultHandle sync(PQgetResult(m_conn.get()));
-        PQexitPipelineMode(m_conn.get());
-        m_fixedPrepared = prepared == 4 && PQpipelineStatus(m_conn.get()) == PQ_PIPELINE_OFF;
+        PGconn* conn = m_conn.get();
+        const bool sent = PQsendPrepare(conn, kBegin, "BEGIN", 0, nullptr) == 1
+            && PQsendPrepare(conn, kSavepoint, "SAVEPOINT ora_stmt", 0, nullptr) == 1
+            && PQsendPrepare(conn, kRelease, "RELEASE SAVEPOINT ora_stmt", 0, nullptr) == 1
+            && PQsendPrepare(conn, kCommit, "COMMIT", 0, nullptr) == 1 && PQpipelineSync(conn) == 1;
+        std::vector<ResultHandle> results(4);
+        const bool finished = finishPipeline(results);
+        m_fixedPrepared = sent && finished && std::all_of(results.begin(), results.end(), [](const ResultHandle& r) {
+            return PQresultStatus(r.get()) == PGRES_COMMAND_OK;
+        });
     }
     m_context->user = user.trimmed().toUpper();
     m_context->sessionId = PQbackendPID(m_conn.get());
@@ -609,6 +604,23 @@ void PostgresConnection::forgetAllPrepared()
     deallocate(names);
 }
 
+bool PostgresConnection::finishPipeline(std::vector<ResultHandle>& results)
+{
+    PGconn* conn = m_conn.get();
+    for (ResultHandle& r : results) {
+        r.reset(PQgetResult(conn));
+        if (!r)
+            return false;
+        // Each query's results end with NULL; anything before it is dropped.
+        while (ResultHandle extra{PQgetResult(conn)}) {
+        }
+    }
+    ResultHandle sync(PQgetResult(conn));
+    if (PQresultStatus(sync.get()) == PGRES_PIPELINE_SYNC)
+        PQexitPipelineMode(conn);
+    return PQpipelineStatus(conn) == PQ_PIPELINE_OFF;
+}
+
 ResultHandle PostgresConnection::execute(const Converted& statement, const Values& v, bool keep, bool guard,
                                          bool* cached, Prepared** kept)
 {
@@ -676,25 +688,7 @@ ResultHandle PostgresConnection::execute(const Converted& statement, const Value
         fixed(kRelease, "RELEASE SAVEPOINT ora_stmt");
     sent = sent && PQpipelineSync(conn);
     std::vector<ResultHandle> results(static_cast<std::size_t>(steps));
-    bool complete = sent;
-    for (ResultHandle& r : results) {
-        if (!complete)
-            break;
-        r.reset(PQgetResult(conn));
-        if (!r) {
-            complete = false;
-            break;
-        }
-        // Each query's results end with NULL; anything before it is dropped.
-        while (ResultHandle extra{PQgetResult(conn)}) {
-        }
-    }
-    if (complete) {
-        ResultHandle sync(PQgetResult(conn));
-        if (PQresultStatus(sync.get()) == PGRES_PIPELINE_SYNC)
-            PQexitPipelineMode(conn);
-    }
-    if (!complete || PQpipelineStatus(conn) != PQ_PIPELINE_OFF) {
+    if (!sent || !finishPipeline(results)) {
         m_lost = true;   // a pipeline cut short: the connection is gone
         failLost();
     }

@@ -120,6 +120,9 @@ private:
     void forgetAllPrepared();
     // Drops statements on the server: now outside a transaction, else later (see m_unused).
     void deallocate(const QList<QByteArray>& names);
+    // Reads the results of the queries sent in pipeline mode, one per element, and the
+    // sync after them, and leaves pipeline mode; false when the pipeline was cut short.
+    bool finishPipeline(std::vector<ResultHandle>& results);
     // Sends the pending BEGIN with `sql` when there is one (one simple query).
     void commandInTransaction(const char* sql);
     bool serverInTransaction() const;
