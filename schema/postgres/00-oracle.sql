@@ -13,16 +13,18 @@ END $$;
 
 CREATE OR REPLACE VIEW DUAL AS SELECT CAST('X' AS VARCHAR(1)) AS DUMMY;
 
--- No exception block here: it would cost a subtransaction on every key taken.
-CREATE OR REPLACE FUNCTION ORA_NEXTVAL(SEQ TEXT) RETURNS BIGINT LANGUAGE plpgsql VOLATILE AS $$
-DECLARE
-    S REGCLASS := to_regclass(lower(SEQ));
+-- Raised by ORA_NEXTVAL for a name that is no sequence; typed so that it can stand where
+-- the sequence would.
+CREATE OR REPLACE FUNCTION ORA_NO_SEQUENCE() RETURNS REGCLASS LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
-    IF S IS NULL THEN
-        RAISE EXCEPTION 'ORA-02289: sequence does not exist';
-    END IF;
-    RETURN nextval(S);
+    RAISE EXCEPTION 'ORA-02289: sequence does not exist';
 END $$;
+
+-- A plain SQL expression, which the server inlines into the calling statement: no function
+-- call of its own on every key taken, and no exception block (a subtransaction each time).
+CREATE OR REPLACE FUNCTION ORA_NEXTVAL(SEQ TEXT) RETURNS BIGINT LANGUAGE sql VOLATILE AS $$
+    SELECT nextval(coalesce(to_regclass(lower(SEQ)), ORA_NO_SEQUENCE()))
+$$;
 
 CREATE OR REPLACE FUNCTION ORA_CURRVAL(SEQ TEXT) RETURNS BIGINT LANGUAGE plpgsql VOLATILE AS $$
 BEGIN

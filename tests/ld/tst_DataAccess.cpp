@@ -320,7 +320,7 @@ private slots:
         QCOMPARE(report.kind, ShownThing::ServerError);
         QCOMPARE(report.serverError.routine, QStringLiteral("ldNextIdSeq"));
         QCOMPARE(report.serverError.sqlText, QStringLiteral("SELECT NAO_EXISTE.nextval from sys.dual"));
-        QVERIFY(report.serverError.errorNumber != 0);
+        QCOMPARE(report.serverError.errorNumber, 2289);
     }
 
     void sequenceNameCannotCarrySql()
