@@ -154,8 +154,8 @@ private:
     // BEGIN asked for and not yet sent: it goes with the transaction's first statement.
     bool m_beginPending = false;
     // Statements kept prepared on the server, by parameter types and text: parsed and
-    // planned once instead of at every run. A few at most: when full, the one unused for
-    // longest is deallocated. Names are never reused.
+    // planned once instead of at every run. At most kPreparedCapacity (100): when full, the
+    // one unused for longest is deallocated. Names are never reused.
     struct Prepared {
         QByteArray name;
         std::uint64_t lastUse = 0;
