@@ -77,8 +77,11 @@ class RawSqlite {
 public:
     explicit RawSqlite(sqlite3* db) : m_db(db)
     {
-        prepare("UPDATE ORA_SEQUENCES SET LAST_VALUE = LAST_VALUE + INCREMENT_BY WHERE NAME = 'OBR_SEQ_GERAL'"
-                " RETURNING LAST_VALUE", &m_next);
+        // The key the way a program on the C API takes it: inside BEGIN IMMEDIATE, the
+        // UPDATE and the SELECT after it see no other writer. (Faster than one UPDATE with
+        // RETURNING, for which SQLite builds a temporary table each time.)
+        prepare("UPDATE ORA_SEQUENCES SET LAST_VALUE = LAST_VALUE + INCREMENT_BY WHERE NAME = 'OBR_SEQ_GERAL'", &m_step);
+        prepare("SELECT LAST_VALUE FROM ORA_SEQUENCES WHERE NAME = 'OBR_SEQ_GERAL'", &m_next);
         prepare("INSERT INTO OBR_OBR_EST (ID, EST_CODIGO, OBRFIS_ID) VALUES (?1, ?2, ?3)", &m_insert);
         prepare("SELECT OBRFIS_ID, EST_CODIGO, ID FROM OBR_OBR_EST WHERE ID = ?1", &m_read);
         prepare("DELETE FROM OBR_OBR_EST WHERE ID = ?1", &m_delete);
@@ -87,13 +90,14 @@ public:
     }
     ~RawSqlite()
     {
-        for (sqlite3_stmt* s : {m_next, m_insert, m_read, m_delete, m_begin, m_commit})
+        for (sqlite3_stmt* s : {m_step, m_next, m_insert, m_read, m_delete, m_begin, m_commit})
             sqlite3_finalize(s);
         sqlite3_close_v2(m_db);
     }
     qint64 insert(const Link& link)
     {
         run(m_begin);
+        run(m_step);
         check(sqlite3_step(m_next), SQLITE_ROW);
         const qint64 key = sqlite3_column_int64(m_next, 0);
         sqlite3_reset(m_next);
@@ -141,7 +145,7 @@ private:
         sqlite3_reset(statement);
     }
     sqlite3* m_db;
-    sqlite3_stmt *m_next = nullptr, *m_insert = nullptr, *m_read = nullptr, *m_delete = nullptr,
+    sqlite3_stmt *m_step = nullptr, *m_next = nullptr, *m_insert = nullptr, *m_read = nullptr, *m_delete = nullptr,
                  *m_begin = nullptr, *m_commit = nullptr;
 };
 

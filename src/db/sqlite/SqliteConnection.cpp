@@ -150,6 +150,9 @@ SqliteConnection::SqliteConnection(const QString& path, const QString& user, con
     exec("PRAGMA foreign_keys = ON");
     exec("PRAGMA case_sensitive_like = ON");
     registerOracleFunctions(this);
+    // Direct only: the schema's triggers and views cannot reach the connection's slot.
+    sqlite3_create_function_v2(m_db.get(), "ORA_STEPPED_VALUE", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, this,
+                               &SqliteConnection::keepSteppedValue, nullptr, nullptr, nullptr);
     authenticate(user, password);
     m_context->user = user.trimmed().toUpper();
     prepareSessionObjects();
@@ -330,10 +333,20 @@ void SqliteConnection::takeSessionId()
     m_context->sessionId = QCoreApplication::applicationPid() * 1000 + (++counter % 1000);
 }
 
+void SqliteConnection::keepSteppedValue(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    static_cast<SqliteConnection*>(sqlite3_user_data(context))->m_steppedValue = sqlite3_value_int64(argv[0]);
+    sqlite3_result_value(context, argv[0]);
+}
+
 qint64 SqliteConnection::nextValue(const QString& sequence)
 {
+    // The new value comes back through a function of the UPDATE rather than a RETURNING
+    // clause: SQLite builds and drops a temporary table for every RETURNING statement, which
+    // costs more than the rest of the step. The UPDATE is still the only statement, so no
+    // other connection can step the sequence between the write and the value read.
     static const QByteArray sql = QByteArrayLiteral(
-        "UPDATE ORA_SEQUENCES SET LAST_VALUE = LAST_VALUE + INCREMENT_BY WHERE NAME = ?1 RETURNING LAST_VALUE");
+        "UPDATE ORA_SEQUENCES SET LAST_VALUE = ORA_STEPPED_VALUE(LAST_VALUE + INCREMENT_BY) WHERE NAME = ?1");
     StatementCache::Lease statement;
     auto missing = [&] {
         ServerError error = ServerError::oracle(2289);
@@ -342,12 +355,11 @@ qint64 SqliteConnection::nextValue(const QString& sequence)
     };
     if (prepareKept(sql, statement) != SQLITE_OK)
         missing();
-    const QByteArray name = sequence.toUpper().toUtf8();
-    sqlite3_bind_text(statement.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    int rc = sqlite3_step(statement.get());
-    if (rc == SQLITE_DONE)
-        missing();
-    if (rc != SQLITE_ROW) {
+    const QString name = sequence.toUpper();
+    const QByteArray utf8Name = name.toUtf8();
+    sqlite3_bind_text(statement.get(), 1, utf8Name.constData(), int(utf8Name.size()), SQLITE_TRANSIENT);
+    m_steppedValue.reset();
+    if (sqlite3_step(statement.get()) != SQLITE_DONE) {
         // A kept statement that no longer compiles (the table gone) is a missing sequence,
         // as when it is prepared for the first time.
         const SqliteError failure = SqliteError::lastOn(m_db.get());
@@ -358,13 +370,12 @@ qint64 SqliteConnection::nextValue(const QString& sequence)
         }
         fail(failure.code(), QString::fromLatin1(sql), false, true, -1, failure.message());
     }
-    const qint64 value = sqlite3_column_int64(statement.get(), 0);
-    rc = sqlite3_step(statement.get());
-    if (rc != SQLITE_DONE)
-        fail(sqlite3_extended_errcode(m_db.get()), QString::fromLatin1(sql), false, true);
+    if (!m_steppedValue)
+        missing();
+    const qint64 value = *m_steppedValue;
     if (!sqlite3_get_autocommit(m_db.get()))
-        m_taken[sequence.toUpper()] = value;
-    m_context->currentValues[sequence.toUpper()] = value;
+        m_taken[name] = value;
+    m_context->currentValues[name] = value;
     return value;
 }
 

@@ -12,9 +12,12 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
+struct sqlite3_context;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace kalmor::db::sqlite {
 
@@ -67,6 +70,9 @@ private:
     void takeSessionId();
     void writeNlsParameter(const QString& name, const QString& value);
     void restoreNlsParameters();
+    // The SQL function through which the UPDATE that steps a sequence hands over the value
+    // it writes (kept in m_steppedValue).
+    static void keepSteppedValue(sqlite3_context* context, int, sqlite3_value** argv);
 
     ConnectionHandle m_db;
     // Finalized before the connection closes (declared after it).
@@ -80,6 +86,8 @@ private:
     QSet<QString> m_parameterless;
     // Highest value handed out per sequence during the current transaction.
     std::map<QString, qint64> m_taken;
+    // The value the last step of a sequence wrote; empty when no row was stepped.
+    std::optional<qint64> m_steppedValue;
     // Session settings of alter session: they live in a temporary table, which a rollback
     // would take back with the transaction's work; kept here to write them again.
     std::map<QString, QString> m_nlsParameters;
