@@ -64,9 +64,10 @@ private slots:
     void initTestCase_data() { kalmor::test::addEngineRows(); }
     void init()
     {
+        // Skipped before anything is set up: a skip in init() is not followed by cleanup().
+        KALMOR_SKIP_UNAVAILABLE_ENGINE();
         resetProgramEnd();
         ui = std::make_unique<ScriptedUserInterface::Installation>();
-        KALMOR_SKIP_UNAVAILABLE_ENGINE();
         database = std::make_unique<TestDatabase>(QStringLiteral("KALMOR"), QStringLiteral("secret"), kSchema);
         QVERIFY(ldCreateSession(database->address(), database->connect(), false));
     }

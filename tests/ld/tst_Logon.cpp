@@ -41,12 +41,13 @@ private slots:
     void initTestCase_data() { kalmor::test::addEngineRows(); }
     void init()
     {
+        // Skipped before anything is set up: a skip in init() is not followed by cleanup().
+        KALMOR_SKIP_UNAVAILABLE_ENGINE();
         resetProgramEnd();
         resetFailedLogonCount();
         setLdSessionClassName(QString());
         places = std::make_unique<kalmor::test::TestPlaces>();
         ui = std::make_unique<ScriptedUserInterface::Installation>();
-        KALMOR_SKIP_UNAVAILABLE_ENGINE();
         database = std::make_unique<TestDatabase>(QStringLiteral("KALMOR"), QStringLiteral("secret"));
     }
 
