@@ -16,6 +16,7 @@ private slots:
     void durableOutsideTransactionAndRolledBackInside();
     void failedStatementInsideATransactionUndoesOnlyItself();
     void sequencesAreNotTransactional();
+    void sequenceStepNestedInAnotherKeepsItsOwnValue();
     void failureAfterQueriesAloneUndoesOnlyItself();
     void updatableResultSet();
     void resultSetWritesFollowItsStatement();
@@ -107,6 +108,27 @@ void TestTransactions::sequencesAreNotTransactional()
     take(*database);
     QCOMPARE(keys.size(), 4);
     QCOMPARE(*std::max_element(keys.begin(), keys.end()), 106);   // 101..106, two used by failed inserts
+}
+
+void TestTransactions::sequenceStepNestedInAnotherKeepsItsOwnValue()
+{
+    // Guards against a key taken from the value of another sequence stepped inside the
+    // same step (here by a trigger of the file's sequence table).
+    test::DbTestDatabase fixture;
+    if (fixture.onPostgres())
+        QSKIP("the sequence table belongs to the SQLite engine");
+    fixture.runScript({QStringLiteral(
+        "INSERT INTO ORA_SEQUENCES(NAME, LAST_VALUE, INCREMENT_BY) VALUES ('SEQ_B', 500, 1);"
+        "CREATE TRIGGER SEQ_B_TOO AFTER UPDATE ON ORA_SEQUENCES WHEN NEW.NAME = 'OBR_SEQ_GERAL'"
+        " BEGIN SELECT ORA_NEXTVAL('SEQ_B'); END;"), QString()});
+    auto database = fixture.open();
+    const auto value = [&](const char* sql) {
+        return test::DbTestDatabase::selectValue(*database, QString::fromLatin1(sql)).toLongLong();
+    };
+    QCOMPARE(value("SELECT OBR_SEQ_GERAL.nextval from sys.dual"), 101);
+    QCOMPARE(value("SELECT SEQ_B.currval from sys.dual"), 501);
+    QCOMPARE(value("SELECT OBR_SEQ_GERAL.nextval from sys.dual"), 102);
+    QCOMPARE(value("SELECT SEQ_B.nextval from sys.dual"), 503);
 }
 
 void TestTransactions::failureAfterQueriesAloneUndoesOnlyItself()

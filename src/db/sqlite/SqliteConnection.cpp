@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <utility>
 
 namespace kalmor::db::sqlite {
 
@@ -335,7 +336,8 @@ void SqliteConnection::takeSessionId()
 
 void SqliteConnection::keepSteppedValue(sqlite3_context* context, int, sqlite3_value** argv)
 {
-    static_cast<SqliteConnection*>(sqlite3_user_data(context))->m_steppedValue = sqlite3_value_int64(argv[0]);
+    if (std::optional<qint64>* target = static_cast<SqliteConnection*>(sqlite3_user_data(context))->m_steppedValue)
+        *target = sqlite3_value_int64(argv[0]);
     sqlite3_result_value(context, argv[0]);
 }
 
@@ -358,8 +360,11 @@ qint64 SqliteConnection::nextValue(const QString& sequence)
     const QString name = sequence.toUpper();
     const QByteArray utf8Name = name.toUtf8();
     sqlite3_bind_text(statement.get(), 1, utf8Name.constData(), int(utf8Name.size()), SQLITE_TRANSIENT);
-    m_steppedValue.reset();
-    if (sqlite3_step(statement.get()) != SQLITE_DONE) {
+    std::optional<qint64> stepped;
+    std::optional<qint64>* const outer = std::exchange(m_steppedValue, &stepped);
+    const int rc = sqlite3_step(statement.get());
+    m_steppedValue = outer;
+    if (rc != SQLITE_DONE) {
         // A kept statement that no longer compiles (the table gone) is a missing sequence,
         // as when it is prepared for the first time.
         const SqliteError failure = SqliteError::lastOn(m_db.get());
@@ -370,9 +375,9 @@ qint64 SqliteConnection::nextValue(const QString& sequence)
         }
         fail(failure.code(), QString::fromLatin1(sql), false, true, -1, failure.message());
     }
-    if (!m_steppedValue)
+    if (!stepped)
         missing();
-    const qint64 value = *m_steppedValue;
+    const qint64 value = *stepped;
     if (!sqlite3_get_autocommit(m_db.get()))
         m_taken[name] = value;
     m_context->currentValues[name] = value;

@@ -71,7 +71,7 @@ private:
     void writeNlsParameter(const QString& name, const QString& value);
     void restoreNlsParameters();
     // The SQL function through which the UPDATE that steps a sequence hands over the value
-    // it writes (kept in m_steppedValue).
+    // it writes, to the nextValue() running it (m_steppedValue).
     static void keepSteppedValue(sqlite3_context* context, int, sqlite3_value** argv);
 
     ConnectionHandle m_db;
@@ -86,8 +86,9 @@ private:
     QSet<QString> m_parameterless;
     // Highest value handed out per sequence during the current transaction.
     std::map<QString, qint64> m_taken;
-    // The value the last step of a sequence wrote; empty when no row was stepped.
-    std::optional<qint64> m_steppedValue;
+    // Where the running step of a sequence wants its new value; each nextValue() points
+    // it at its own, so a step nested in another (from a trigger) cannot mix them up.
+    std::optional<qint64>* m_steppedValue = nullptr;
     // Session settings of alter session: they live in a temporary table, which a rollback
     // would take back with the transaction's work; kept here to write them again.
     std::map<QString, QString> m_nlsParameters;
