@@ -269,9 +269,10 @@ PostgresConnection::PostgresConnection(const QString& address, const QString& us
             && PQsendPrepare(conn, kSavepoint, "SAVEPOINT ora_stmt", 0, nullptr) == 1
             && PQsendPrepare(conn, kRelease, "RELEASE SAVEPOINT ora_stmt", 0, nullptr) == 1
             && PQsendPrepare(conn, kCommit, "COMMIT", 0, nullptr) == 1 && PQpipelineSync(conn) == 1;
+        // Results are read only after a sync went out: without one the server sends none
+        // and reading would wait for ever.
         std::vector<ResultHandle> results(4);
-        const bool finished = finishPipeline(results);
-        m_fixedPrepared = sent && finished && std::all_of(results.begin(), results.end(), [](const ResultHandle& r) {
+        m_fixedPrepared = sent && finishPipeline(results) && std::all_of(results.begin(), results.end(), [](const ResultHandle& r) {
             return PQresultStatus(r.get()) == PGRES_COMMAND_OK;
         });
     }
