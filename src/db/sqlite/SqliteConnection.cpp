@@ -137,7 +137,9 @@ SqliteConnection::SqliteConnection(const QString& path, const QString& user, con
         throw EngineFailure{error};
     }
     // A failure below closes the connection with its handle (the object is never made).
-    const int rc = openConnection(path.toUtf8(), SQLITE_OPEN_READWRITE, m_db);
+    // A connection belongs to the session that opened it and is used by one thread at a
+    // time, so SQLite's own lock around every call on it is left out.
+    const int rc = openConnection(path.toUtf8(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, m_db);
     if (rc != SQLITE_OK) {
         ServerError error = ServerError::oracle(1157);
         const SqliteError failure = m_db ? SqliteError::lastOn(m_db.get()) : SqliteError::ofCode(rc);
