@@ -99,8 +99,11 @@ std::unique_ptr<db::Database> BenchDatabase::open(db::Session& session) const
 sqlite3* BenchDatabase::openSqlite(bool readOnly) const
 {
     sqlite3* db = nullptr;
+    // Without SQLite's per-call lock, as the layer opens its connections: each is used by
+    // one thread.
     const int rc = sqlite3_open_v2(m_sqlitePath.toUtf8().constData(), &db,
-                                   readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
+                                   (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = sqlite3_errmsg(db);
         sqlite3_close_v2(db);
