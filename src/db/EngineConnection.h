@@ -107,8 +107,9 @@ public:
 
     bool isParameterlessFunction(const QString& upperName) const { return drv_isParameterlessFunction(upperName); }
     void setNlsParameter(const QString& name, const QString& value) { drv_setNlsParameter(name, value); }
-    // The select-list item that reads a row's identity under the name ORA$ROWID, and the
-    // condition finding a row by it (bind :ORA_ROWID).
+    // What the select list ends with to read a row's identity, which comes back as the
+    // result's last column, named ORA$ROWID (an engine may select it in parts and join
+    // them); and the condition finding a row by it (bind :ORA_ROWID).
     QString identitySelectItem(const QString& qualifier) const { return drv_identitySelectItem(qualifier); }
     QString identityCondition() const { return drv_identityCondition(); }
     QVariant lastInsertIdentity() const { return drv_lastInsertIdentity(); }

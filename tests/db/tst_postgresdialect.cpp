@@ -12,7 +12,7 @@ using namespace kalmor::db::postgres;
 namespace {
 
 const QString kIdentityCondition = QStringLiteral("ctid = :ORA_ROWID");
-const QString kReturning = QStringLiteral(" RETURNING CAST(ctid AS text) || '/' || CAST(xmin AS text)");
+const QString kReturning = QStringLiteral(" RETURNING ctid, xmin");
 
 template <typename Pass>
 QString applied(const QString& sql, Pass pass)

@@ -20,7 +20,7 @@ namespace {
 
 // Type oids of the server's built-in types (pg_type.h; fixed across versions).
 enum : Oid {
-    kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26,
+    kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26, kTid = 27, kXid = 28,
     kFloat4 = 700, kFloat8 = 701, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700,
 };
 
@@ -123,6 +123,33 @@ QVariant readValue(const PGresult* result, int row, int column)
     default:
         return QVariant(QString::fromUtf8(raw, length));
     }
+}
+
+// A row's identity travels as two columns, its place (ctid) and the transaction that wrote
+// it (xmin), which the server sends as they are; joining them in one text on the server
+// costs more than the rest of a plain read does. Here they become the one text
+// "(block,item)/xid" the layer keeps and hands back to find the row.
+constexpr char kIdentityVersion[] = "ORA$ROWVER";
+
+bool endsWithIdentity(const PGresult* result)
+{
+    const int columns = PQnfields(result);
+    return columns >= 2 && PQftype(result, columns - 2) == kTid && PQftype(result, columns - 1) == kXid
+        && qstrcmp(PQfname(result, columns - 1), kIdentityVersion) == 0;
+}
+
+// The identity text of `row`, from its place in `column` and its writer in the next one.
+// Returns the text's length in `text`.
+int identityText(const PGresult* result, int row, int column, char (&text)[64])
+{
+    const int place = PQgetlength(result, row, column);
+    const int writer = PQgetlength(result, row, column + 1);
+    if (place + 1 + writer > int(sizeof text))
+        return 0; // not a place and a transaction number: nothing is that long
+    std::memcpy(text, PQgetvalue(result, row, column), size_t(place));
+    text[place] = '/';
+    std::memcpy(text + place + 1, PQgetvalue(result, row, column + 1), size_t(writer));
+    return place + 1 + writer;
 }
 
 // A parameter as libpq takes it: type oid (0 lets the server infer it), text or binary.
@@ -479,7 +506,8 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
     if (returnsIdentity) {
         const int rows = PQntuples(r);
         if (rows > 0) {
-            const QString identity = QString::fromLatin1(PQgetvalue(r, rows - 1, 0));
+            char text[64];
+            const QString identity = QString::fromLatin1(text, identityText(r, rows - 1, 0, text));
             if (identityUpdate)
                 m_moved[movedFrom] = identity;
             else
@@ -503,6 +531,10 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
         throw EngineFailure{error};
     }
     out.columns = columnsOf(r, kept);
+    const bool identity = endsWithIdentity(r);
+    if (identity)
+        out.columns.pop_back();
+    const int plain = identity ? columns - 2 : columns;
     VariantRows ownRows(out.rows);
     if (!sinkRows)
         out.rows.reserve(rows);
@@ -512,13 +544,17 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
     for (int c = 0; c < columns; ++c)
         texts[size_t(c)] = textType(PQftype(r, c));
     for (int i = 0; i < rows; ++i) {
-        for (int c = 0; c < columns; ++c) {
+        for (int c = 0; c < plain; ++c) {
             if (PQgetisnull(r, i, c))
                 sink.value(QVariant());
             else if (texts[size_t(c)])
                 sink.text(PQgetvalue(r, i, c), PQgetlength(r, i, c));
             else
                 sink.value(readValue(r, i, c));
+        }
+        if (identity) {
+            char text[64];
+            sink.text(text, identityText(r, i, plain, text));
         }
         sink.endRow();
     }
@@ -885,7 +921,7 @@ void PostgresConnection::drv_setNlsParameter(const QString& name, const QString&
 
 QString PostgresConnection::drv_identitySelectItem(const QString& qualifier) const
 {
-    return QStringLiteral("CAST(%1.ctid AS text) || '/' || CAST(%1.xmin AS text) AS \"ORA$ROWID\"").arg(qualifier);
+    return QStringLiteral("%1.ctid AS \"ORA$ROWID\", %1.xmin AS \"%2\"").arg(qualifier, QLatin1String(kIdentityVersion));
 }
 
 QString PostgresConnection::drv_identityCondition() const

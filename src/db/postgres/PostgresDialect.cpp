@@ -12,8 +12,9 @@ using dialect::nextSolid;
 using dialect::npos;
 using dialect::previousSolid;
 
-// The row identity: the row's physical place and the transaction that wrote it.
-const QString kIdentityValue = QStringLiteral("CAST(ctid AS text) || '/' || CAST(xmin AS text)");
+// The row identity: the row's physical place and the transaction that wrote it, which the
+// connection joins into one text.
+const QString kIdentityValue = QStringLiteral("ctid, xmin");
 
 // By token index: the index of the "(" a ")" closes; npos for every other token.
 std::vector<std::size_t> openingParentheses(const std::vector<SqlToken>& tokens)
