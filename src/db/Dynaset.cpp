@@ -31,7 +31,7 @@ public:
         : m_store(store), m_rows(rows), m_nextBookmark(nextBookmark), m_firstBookmark(nextBookmark) {}
     // A statement run again (without the identity, when the first form was refused)
     // starts over.
-    void start(const std::vector<EngineColumn>&) override
+    void start(std::size_t) override
     {
         m_store.clear();
         m_rows.clear();

@@ -40,11 +40,13 @@ struct EngineResult {
 // Receives the rows of a query value by value as the engine reads them: a text straight
 // from the engine's UTF-8 bytes, anything else (null, qint64, double, QDateTime,
 // QByteArray) as a QVariant. A result set keeps its rows this way without a QVariant per
-// value. start() comes once, before the first row, with the result's columns.
+// value. start() comes before the first row with the number of values in a row, and again
+// when the statement runs again: the rows then start over. Rows may come before the
+// statement fails: they count only once it has returned.
 class RowSink {
 public:
     virtual ~RowSink() = default;
-    virtual void start(const std::vector<EngineColumn>& columns) = 0;
+    virtual void start(std::size_t width) = 0;
     virtual void text(const char* utf8, qsizetype size) = 0;
     virtual void value(const QVariant& value) = 0;
     virtual void endRow() = 0;
@@ -54,7 +56,12 @@ public:
 class VariantRows final : public RowSink {
 public:
     explicit VariantRows(std::vector<std::vector<QVariant>>& rows) : m_rows(rows) {}
-    void start(const std::vector<EngineColumn>& columns) override { m_width = columns.size(); }
+    void start(std::size_t width) override
+    {
+        m_rows.clear();
+        m_width = width;
+        m_open = false;
+    }
     void text(const char* utf8, qsizetype size) override { row().push_back(QString::fromUtf8(utf8, size)); }
     void value(const QVariant& value) override { row().push_back(value); }
     void endRow() override { m_open = false; }

@@ -21,6 +21,7 @@ private slots:
     void zeroCharacterInABoundValue();
     void numberTooLargeForItsColumn();
     void failedStatementsLeaveNoTransactionOpen();
+    void queryFailingAfterItsFirstRows();
     void statementsRunAgainAfterTheSchemaChanges();
     void openErrors();
 };
@@ -181,6 +182,40 @@ void TestErrors::failedStatementsLeaveNoTransactionOpen()
         QVERIFY_THROWS_EXCEPTION(VbError, database->DbExecuteSQL(sql));
     auto other = fixture.open();
     QCOMPARE(other->DbExecuteSQL(QStringLiteral("insert into SALDO (ID, VALOR) values (2, 3)")), 1);
+}
+
+void TestErrors::queryFailingAfterItsFirstRows()
+{
+    // Guards against the rows a query sent before it failed reaching a result set (they
+    // arrive as the server sends them), and against a connection left reading them: the
+    // set keeps the rows it had, the open transaction keeps its work, and the next
+    // statements run.
+    test::DbTestDatabase fixture;
+    db::Session session;
+    auto database = fixture.open(&session);
+    for (int id = 1; id <= 5; ++id)
+        database->DbExecuteSQL(QStringLiteral("insert into SALDO (ID, VALOR) values (%1, %1)").arg(id));
+    const QString failing = QStringLiteral(
+        "select ID, to_number(case when ID = 4 then 'x' else '1' end) N from SALDO order by ID");
+    auto set = database->DbCreateDynaset(QStringLiteral("select ID, VALOR from SALDO where ID <= 2 order by ID"), 0);
+    session.DbBeginTrans();
+    QCOMPARE(database->DbExecuteSQL(QStringLiteral("update SALDO set VALOR = 9 where ID = 1")), 1);
+    for (const int option : {0, 6}) {
+        QVERIFY_THROWS_EXCEPTION(VbError, database->DbCreateDynaset(failing, option));
+        QCOMPARE(database->LastServerErr(), 1722);
+    }
+    set->setSql(failing);
+    QVERIFY_THROWS_EXCEPTION(VbError, set->DBRefresh());
+    QCOMPARE(database->LastServerErr(), 1722);
+    QCOMPARE(set->RecordCount(), 2);
+    QCOMPARE(set->Fields(0).Value().toLongLong(), 1);
+    QCOMPARE(set->Fields().Count(), 2);
+
+    QCOMPARE(test::DbTestDatabase::selectValue(*database, QStringLiteral("select VALOR from SALDO where ID = 1")).toInt(), 9);
+    session.DbCommitTrans();
+    auto other = fixture.open();
+    QCOMPARE(test::DbTestDatabase::selectValue(*other, QStringLiteral("select VALOR from SALDO where ID = 1")).toInt(), 9);
+    QCOMPARE(database->DbCreateDynaset(QStringLiteral("select ID from SALDO order by ID"), 0)->RecordCount(), 5);
 }
 
 void TestErrors::statementsRunAgainAfterTheSchemaChanges()

@@ -2,6 +2,8 @@
 
 #include "db/postgres/PostgresDialect.h"
 #include "db/postgres/PostgresError.h"
+#include "db/postgres/PostgresRows.h"
+#include "db/postgres/PostgresTypes.h"
 #include "util/Clock.h"
 
 #include <libpq-fe.h>
@@ -16,13 +18,6 @@
 namespace kalmor::db::postgres {
 
 namespace {
-
-
-// Type oids of the server's built-in types (pg_type.h; fixed across versions).
-enum : Oid {
-    kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26, kTid = 27, kXid = 28,
-    kFloat4 = 700, kFloat8 = 701, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700,
-};
 
 QString declaredTypeOf(Oid type)
 {
@@ -41,115 +36,6 @@ QString declaredTypeOf(Oid type)
     case kBytea: return QStringLiteral("BYTEA");
     default: return QStringLiteral("VARCHAR2");
     }
-}
-
-QDateTime parseTimestamp(const QString& text)
-{
-    // "YYYY-MM-DD HH:MM:SS[.ffffff][+TZ]" (DateStyle ISO); the offset of a timestamp with
-    // time zone is the session's own, so the clock time stands as it is.
-    QDateTime value = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!value.isValid())
-        value = QDateTime(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-    if (text.size() > 20 && text.at(19) == QLatin1Char('.')) {
-        int ms = 0, digits = 0;
-        for (int i = 20; i < text.size() && text.at(i).isDigit(); ++i, ++digits)
-            if (digits < 3)
-                ms = ms * 10 + text.at(i).digitValue();
-        for (; digits < 3; ++digits)
-            ms *= 10;
-        value = value.addMSecs(ms);
-    }
-    return value;
-}
-
-// Whether the values of a column of this type are texts, taken as the server sends them;
-// readValue converts the others.
-bool textType(Oid type)
-{
-    switch (type) {
-    case kBool: case kInt2: case kInt4: case kInt8: case kOid: case kFloat4: case kFloat8:
-    case kNumeric: case kDate: case kTimestamp: case kTimestampTz: case kBytea:
-        return false;
-    default:
-        return true;
-    }
-}
-
-QVariant readValue(const PGresult* result, int row, int column)
-{
-    if (PQgetisnull(result, row, column))
-        return QVariant();
-    const char* raw = PQgetvalue(result, row, column);
-    const int length = PQgetlength(result, row, column);
-    switch (PQftype(result, column)) {
-    case kBool:
-        return QVariant(qint64(raw[0] == 't' ? 1 : 0));
-    case kInt2:
-    case kInt4:
-    case kInt8:
-    case kOid: {
-        qint64 value = 0;
-        std::from_chars(raw, raw + length, value);
-        return QVariant(value);
-    }
-    case kFloat4:
-    case kFloat8:
-        return QVariant(QByteArray(raw, length).toDouble());
-    case kNumeric: {
-        // NUMBER keeps no trailing zeros: 12.50 reads 12.5 and 12.00 reads 12.
-        QByteArray text(raw, length);
-        if (text.contains('.') && !text.contains('e') && !text.contains('E')) {
-            while (text.endsWith('0'))
-                text.chop(1);
-            if (text.endsWith('.'))
-                text.chop(1);
-        }
-        bool whole = false;
-        const qint64 integer = text.toLongLong(&whole);
-        if (whole)
-            return QVariant(integer);
-        return QVariant(text.toDouble());
-    }
-    case kDate:
-        return QVariant(QDateTime(QDate::fromString(QString::fromLatin1(raw, length), QStringLiteral("yyyy-MM-dd")), QTime(0, 0)));
-    case kTimestamp:
-    case kTimestampTz:
-        return QVariant(parseTimestamp(QString::fromLatin1(raw, length)));
-    case kBytea: {
-        size_t size = 0;
-        const PostgresMemory<unsigned char> bytes(PQunescapeBytea(reinterpret_cast<const unsigned char*>(raw), &size));
-        return QVariant(QByteArray(reinterpret_cast<const char*>(bytes.get()), qsizetype(size)));
-    }
-    default:
-        return QVariant(QString::fromUtf8(raw, length));
-    }
-}
-
-// A row's identity travels as two columns, its place (ctid) and the transaction that wrote
-// it (xmin), which the server sends as they are; joining them in one text on the server
-// costs more than the rest of a plain read does. Here they become the one text
-// "(block,item)/xid" the layer keeps and hands back to find the row.
-constexpr char kIdentityVersion[] = "ORA$ROWVER";
-
-bool endsWithIdentity(const PGresult* result)
-{
-    const int columns = PQnfields(result);
-    return columns >= 2 && PQftype(result, columns - 2) == kTid && PQftype(result, columns - 1) == kXid
-        && qstrcmp(PQfname(result, columns - 1), kIdentityVersion) == 0;
-}
-
-// The identity text of `row`, from its place in `column` and its writer in the next one.
-// Returns the text's length in `text`.
-int identityText(const PGresult* result, int row, int column, char (&text)[64])
-{
-    const int place = PQgetlength(result, row, column);
-    const int writer = PQgetlength(result, row, column + 1);
-    if (place + 1 + writer > int(sizeof text))
-        return 0; // not a place and a transaction number: nothing is that long
-    std::memcpy(text, PQgetvalue(result, row, column), size_t(place));
-    text[place] = '/';
-    std::memcpy(text + place + 1, PQgetvalue(result, row, column + 1), size_t(writer));
-    return place + 1 + writer;
 }
 
 // A parameter as libpq takes it: type oid (0 lets the server infer it), text or binary.
@@ -445,6 +331,11 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
     // table changed under it) and is then prepared again; that needs its failure undone
     // here, which a savepoint of the layer's own without one of ours would not allow.
     const bool keep = statement.preparable && !(inside && !guard && m_savepoints > 0);
+    EngineResult out;
+    VariantRows ownRows(out.rows);
+    PostgresRows received(sinkRows ? *sinkRows : ownRows, m_replyType);
+    // A query's rows for a caller's own store are taken as they arrive.
+    const bool streamed = sinkRows && !returnsIdentity;
     ResultHandle result;
     Prepared* kept = nullptr;
     bool typed = false, reprepared = false;
@@ -458,7 +349,8 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
         }
         bool cached = false;
         kept = nullptr;
-        result = execute(*conversion, v, keep, guard, &cached, &kept);
+        received.reset();
+        result = execute(*conversion, v, keep, guard, &cached, &kept, streamed ? &received : nullptr);
         const ExecStatusType status = PQresultStatus(result.get());
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
             m_worked = inside && (m_worked || !statement.onlyReads);
@@ -501,13 +393,11 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
     }
 
     PGresult* r = result.get();
-    EngineResult out;
     out.changes = dml ? QByteArray(PQcmdTuples(r)).toLongLong() : 0;
     if (returnsIdentity) {
         const int rows = PQntuples(r);
         if (rows > 0) {
-            char text[64];
-            const QString identity = QString::fromLatin1(text, identityText(r, rows - 1, 0, text));
+            const QString identity = identityOf(r, rows - 1, 0);
             if (identityUpdate)
                 m_moved[movedFrom] = identity;
             else
@@ -515,12 +405,18 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
         }
         return out;
     }
-    const int columns = PQnfields(r);
-    const int rows = PQntuples(r);
-    if (m_replyType != 0 && columns == 1 && PQftype(r, 0) == m_replyType && rows > 0 && !PQgetisnull(r, 0, 0)) {
+    out.columns = columnsOf(r, kept);
+    if (endsWithIdentity(r))
+        out.columns.pop_back();
+    if (!streamed) {
+        if (!sinkRows)
+            out.rows.reserve(PQntuples(r));
+        received.take(std::move(result));
+    }
+    if (const PGresult* replied = received.reply()) {
         // A procedure answering through an application error after its work: the work is
         // kept, as the suite's procedures keep it on Oracle.
-        const QString reply = compositeField(QString::fromUtf8(PQgetvalue(r, 0, 0)));
+        const QString reply = compositeField(QString::fromUtf8(PQgetvalue(replied, 0, 0)));
         if (drv_inTransaction() && m_savepoints == 0) {
             command("COMMIT");
             command("BEGIN");
@@ -530,34 +426,7 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
         error.text = reply;
         throw EngineFailure{error};
     }
-    out.columns = columnsOf(r, kept);
-    const bool identity = endsWithIdentity(r);
-    if (identity)
-        out.columns.pop_back();
-    const int plain = identity ? columns - 2 : columns;
-    VariantRows ownRows(out.rows);
-    if (!sinkRows)
-        out.rows.reserve(rows);
-    RowSink& sink = sinkRows ? *sinkRows : ownRows;
-    sink.start(out.columns);
-    std::vector<char> texts(size_t(columns), 0);
-    for (int c = 0; c < columns; ++c)
-        texts[size_t(c)] = textType(PQftype(r, c));
-    for (int i = 0; i < rows; ++i) {
-        for (int c = 0; c < plain; ++c) {
-            if (PQgetisnull(r, i, c))
-                sink.value(QVariant());
-            else if (texts[size_t(c)])
-                sink.text(PQgetvalue(r, i, c), PQgetlength(r, i, c));
-            else
-                sink.value(readValue(r, i, c));
-        }
-        if (identity) {
-            char text[64];
-            sink.text(text, identityText(r, i, plain, text));
-        }
-        sink.endRow();
-    }
+    received.finish(out.columns.size());
     return out;
 }
 
@@ -641,10 +510,32 @@ void PostgresConnection::forgetAllPrepared()
     deallocate(names);
 }
 
-bool PostgresConnection::finishPipeline(std::vector<ResultHandle>& results)
+ResultHandle PostgresConnection::streamRows(PostgresRows& rows)
 {
     PGconn* conn = m_conn.get();
-    for (ResultHandle& r : results) {
+    PQsetSingleRowMode(conn);
+    ResultHandle last;
+    while (ResultHandle next{PQgetResult(conn)}) {
+        if (PQresultStatus(next.get()) == PGRES_SINGLE_TUPLE)
+            rows.take(std::move(next));
+        else
+            last = std::move(next);
+    }
+    return last;
+}
+
+bool PostgresConnection::finishPipeline(std::vector<ResultHandle>& results, std::size_t streamedStep,
+                                        PostgresRows* rows)
+{
+    PGconn* conn = m_conn.get();
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        ResultHandle& r = results[i];
+        if (rows && i == streamedStep) {
+            r = streamRows(*rows);
+            if (!r)
+                return false;
+            continue;
+        }
         r.reset(PQgetResult(conn));
         if (!r)
             return false;
@@ -659,7 +550,7 @@ bool PostgresConnection::finishPipeline(std::vector<ResultHandle>& results)
 }
 
 ResultHandle PostgresConnection::execute(const Converted& statement, const Values& v, bool keep, bool guard,
-                                         bool* cached, Prepared** kept)
+                                         bool* cached, Prepared** kept, PostgresRows* rows)
 {
     PGconn* conn = m_conn.get();
     const int n = int(v.values.size());
@@ -688,10 +579,17 @@ ResultHandle PostgresConnection::execute(const Converted& statement, const Value
     const bool begin = m_beginPending;
     m_beginPending = false;
     if (!begin && !guard && !prepare) {
-        return ResultHandle(keep ? PQexecPrepared(conn, name.constData(), n, v.values.data(), v.lengths.data(),
-                                                  v.formats.data(), 0)
-                                 : PQexecParams(conn, statement.utf8.constData(), n, v.types.data(), v.values.data(),
-                                                v.lengths.data(), v.formats.data(), 0));
+        if (!rows)
+            return ResultHandle(keep ? PQexecPrepared(conn, name.constData(), n, v.values.data(), v.lengths.data(),
+                                                      v.formats.data(), 0)
+                                     : PQexecParams(conn, statement.utf8.constData(), n, v.types.data(),
+                                                    v.values.data(), v.lengths.data(), v.formats.data(), 0));
+        const bool sent = keep ? PQsendQueryPrepared(conn, name.constData(), n, v.values.data(), v.lengths.data(),
+                                                     v.formats.data(), 0)
+                               : PQsendQueryParams(conn, statement.utf8.constData(), n, v.types.data(),
+                                                   v.values.data(), v.lengths.data(), v.formats.data(), 0);
+        // Not sent: the connection's error, as a run that could not start reports it.
+        return sent ? streamRows(*rows) : ResultHandle(PQmakeEmptyPGresult(conn, PGRES_FATAL_ERROR));
     }
 
     // BEGIN, SAVEPOINT, the preparation, the statement and RELEASE in one round trip
@@ -725,7 +623,7 @@ ResultHandle PostgresConnection::execute(const Converted& statement, const Value
         fixed(kRelease, "RELEASE SAVEPOINT ora_stmt");
     sent = sent && PQpipelineSync(conn);
     std::vector<ResultHandle> results(static_cast<std::size_t>(steps));
-    if (!sent || !finishPipeline(results)) {
+    if (!sent || !finishPipeline(results, std::size_t(statementStep), rows)) {
         m_lost = true;   // a pipeline cut short: the connection is gone
         failLost();
     }
@@ -921,7 +819,7 @@ void PostgresConnection::drv_setNlsParameter(const QString& name, const QString&
 
 QString PostgresConnection::drv_identitySelectItem(const QString& qualifier) const
 {
-    return QStringLiteral("%1.ctid AS \"ORA$ROWID\", %1.xmin AS \"%2\"").arg(qualifier, QLatin1String(kIdentityVersion));
+    return identitySelectItems(qualifier);
 }
 
 QString PostgresConnection::drv_identityCondition() const

@@ -45,6 +45,8 @@
 
 namespace kalmor::db::postgres {
 
+class PostgresRows;
+
 class PostgresConnection final : public EngineConnection {
 public:
     // address: a libpq connection string or postgresql:// address; user and password
@@ -108,8 +110,13 @@ private:
     // (a BEGIN still to send, the statement's savepoint and its release, its preparation)
     // in the same round trip. *cached tells a statement run as prepared earlier; *kept is
     // its entry once it is kept prepared (to learn its result's columns).
+    // With `rows`, the statement's rows go there as they arrive (see PostgresRows), and its
+    // result is the one that ends them.
     ResultHandle execute(const Converted& statement, const Values& values, bool keep, bool guard, bool* cached,
-                         Prepared** kept);
+                         Prepared** kept, PostgresRows* rows = nullptr);
+    // The results of the query being read: its rows into `rows` one at a time, then the
+    // result that ends them (or its error).
+    ResultHandle streamRows(PostgresRows& rows);
     // What a kept statement is found by: its conversion and its parameter types.
     static QByteArray preparedKey(const Converted& statement, const QVarLengthArray<unsigned int, 8>& types);
     // The columns of a result as the layer describes them; those of a kept statement's
@@ -120,9 +127,10 @@ private:
     void forgetAllPrepared();
     // Drops statements on the server: now outside a transaction, else later (see m_unused).
     void deallocate(const QList<QByteArray>& names);
-    // Reads the results of the queries sent in pipeline mode, one per element, and the
-    // sync after them, and leaves pipeline mode; false when the pipeline was cut short.
-    bool finishPipeline(std::vector<ResultHandle>& results);
+    // Reads the results of the queries sent in pipeline mode, one per element (those of
+    // `streamedStep` through streamRows when `rows` is given), and the sync after them, and
+    // leaves pipeline mode; false when the pipeline was cut short.
+    bool finishPipeline(std::vector<ResultHandle>& results, std::size_t streamedStep = 0, PostgresRows* rows = nullptr);
     // Sends the pending BEGIN with `sql` when there is one (one simple query).
     void commandInTransaction(const char* sql);
     bool serverInTransaction() const;

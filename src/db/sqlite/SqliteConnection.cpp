@@ -472,7 +472,7 @@ EngineResult SqliteConnection::drv_execute(const QString& sql, const BindValues&
         describeAndKeep(now);
     VariantRows ownRows(result.rows);
     RowSink& sink = rows ? *rows : ownRows;
-    sink.start(result.columns);
+    sink.start(result.columns.size());
     for (; rc == SQLITE_ROW; rc = sqlite3_step(statement.get())) {
         for (int c = 0; c < columns; ++c)
             readValue(statement.get(), c, dateCandidates[size_t(c)], sink);
