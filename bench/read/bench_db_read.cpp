@@ -154,6 +154,30 @@ void readPostgres(PGconn* conn, const QByteArray& sql, bool keepBlanks, Sink& si
     PQclear(result);
 }
 
+// The same, with the rows taken as the server sends them (libpq's single-row mode), as the
+// layer takes them: the engine's best for a large result on more than one processor.
+void readPostgresRowByRow(PGconn* conn, const QByteArray& sql, bool keepBlanks, Sink& sink)
+{
+    if (!PQsendQuery(conn, sql.constData()) || !PQsetSingleRowMode(conn))
+        throw std::runtime_error(PQerrorMessage(conn));
+    std::string error;
+    while (PGresult* result = PQgetResult(conn)) {
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_SINGLE_TUPLE) {
+            for (int c = 0; c < kColumns; ++c)
+                sink.value(PQgetisnull(result, 0, c)
+                               ? QVariant()
+                               : rawText(PQgetvalue(result, 0, c), PQgetlength(result, 0, c), keepBlanks));
+            sink.endRow();
+        } else if (status != PGRES_TUPLES_OK) {
+            error = PQresultErrorMessage(result);
+        }
+        PQclear(result);
+    }
+    if (!error.empty())
+        throw std::runtime_error(error);
+}
+
 // Bytes of the values of the rows as the engine returns them.
 qint64 valueBytes(const BenchDatabase& database, sqlite3* lite, PGconn* pg, const QByteArray& sql)
 {
@@ -207,24 +231,38 @@ void benchEngine(Engine engine, const QList<int>& counts)
             };
             const QString work = QStringLiteral("read %L1 rows, 6 text columns, %2, option %3").arg(rows).arg(engineName).arg(option);
 
-            ValueDigest layerDigest, rawDigest;
-            Sink layerCheck{&layerDigest}, rawCheck{&rawDigest};
+            auto rowByRowRead = [&](Sink& sink) { readPostgresRowByRow(pg, rawSql, keepBlanks, sink); };
+            const QString rowByRowName = QStringLiteral("libpq row by row");
+
+            ValueDigest layerDigest, rawDigest, rowByRowDigest;
+            Sink layerCheck{&layerDigest}, rawCheck{&rawDigest}, rowByRowCheck{&rowByRowDigest};
             layerRead(layerCheck);
             rawRead(rawCheck);
             if (layerDigest.rows() != rows)
                 valuesDiffer(QStringLiteral("%1: the layer read %2 rows").arg(work).arg(layerDigest.rows()));
             if (!sameValues(work, layerDigest, QStringLiteral("layer"), rawDigest, rawName))
                 continue;
+            if (pg) {
+                rowByRowRead(rowByRowCheck);
+                if (!sameValues(work, layerDigest, QStringLiteral("layer"), rowByRowDigest, rowByRowName))
+                    continue;
+            }
 
-            Sink layerSink, rawSink;
-            const auto samples = alternate(
-                {{QStringLiteral("layer option %1").arg(option), [&] { return nanosecondsOf([&] { layerRead(layerSink); }); }},
-                 {rawName, [&] { return nanosecondsOf([&] { rawRead(rawSink); }); }}},
-                1, roundsFor(rows));
+            Sink layerSink, rawSink, rowByRowSink;
+            std::vector<Method> methods = {
+                {QStringLiteral("layer option %1").arg(option), [&] { return nanosecondsOf([&] { layerRead(layerSink); }); }},
+                {rawName, [&] { return nanosecondsOf([&] { rawRead(rawSink); }); }}};
+            if (pg)
+                methods.push_back({rowByRowName, [&] { return nanosecondsOf([&] { rowByRowRead(rowByRowSink); }); }});
+            const auto samples = alternate(methods, 1, roundsFor(rows));
             printSamples(work, samples, 1e6, QStringLiteral("ms"));
             const QString goal = QStringLiteral("%1: layer ÷ raw").arg(work);
             goalLine(goal, samples[0].median() / samples[1].median(), 1.3);
             tableRow(work, samples[0], samples[1], 1e6, QStringLiteral("ms"), QStringLiteral("≤ 1.3×"));
+            // The layer takes PostgreSQL rows as they arrive; beside it, libpq doing so too.
+            if (pg)
+                tableRow(work + QStringLiteral(", libpq row by row"), samples[0], samples[2], 1e6, QStringLiteral("ms"),
+                         QStringLiteral("(for reference)"));
         }
     }
 
