@@ -199,7 +199,7 @@ qint64 valueBytes(const BenchDatabase& database, sqlite3* lite, PGconn* pg, cons
     return bytes;
 }
 
-int roundsFor(int rows) { return rows <= 10000 ? 15 : rows <= 100000 ? 7 : 3; }
+int roundsFor(int rows) { return rows <= 10000 ? 15 : rows <= 100000 ? 7 : 5; }
 
 void benchEngine(Engine engine, const QList<int>& counts)
 {
