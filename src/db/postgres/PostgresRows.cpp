@@ -100,22 +100,6 @@ QVariant readValue(const PGresult* result, int row, int column)
     }
 }
 
-} // namespace
-
-QString identitySelectItems(const QString& qualifier)
-{
-    return QStringLiteral("%1.ctid AS \"ORA$ROWID\", %1.xmin AS \"%2\"").arg(qualifier, QLatin1String(kIdentityVersion));
-}
-
-bool endsWithIdentity(const pg_result* result)
-{
-    const int columns = PQnfields(result);
-    return columns >= 2 && PQftype(result, columns - 2) == kTid && PQftype(result, columns - 1) == kXid
-        && qstrcmp(PQfname(result, columns - 1), kIdentityVersion) == 0;
-}
-
-namespace {
-
 // identityOf into a buffer: a place and a transaction number are a few digits each.
 qsizetype identityText(const pg_result* result, int row, int column, char (&text)[64])
 {
@@ -130,6 +114,18 @@ qsizetype identityText(const pg_result* result, int row, int column, char (&text
 }
 
 } // namespace
+
+QString identitySelectItems(const QString& qualifier)
+{
+    return QStringLiteral("%1.ctid AS \"ORA$ROWID\", %1.xmin AS \"%2\"").arg(qualifier, QLatin1String(kIdentityVersion));
+}
+
+bool endsWithIdentity(const pg_result* result)
+{
+    const int columns = PQnfields(result);
+    return columns >= 2 && PQftype(result, columns - 2) == kTid && PQftype(result, columns - 1) == kXid
+        && qstrcmp(PQfname(result, columns - 1), kIdentityVersion) == 0;
+}
 
 QString identityOf(const pg_result* result, int row, int column)
 {
