@@ -407,9 +407,10 @@ EngineResult PostgresConnection::run(const QString& sql, const BindValues& binds
     out.columns = columnsOf(r, kept);
     if (endsWithIdentity(r))
         out.columns.pop_back();
-    if (!streamed) {
+    if (const int rows = PQntuples(r); rows > 0) {
+        // A whole result: a statement not run row by row (or that libpq would not run so).
         if (!sinkRows)
-            out.rows.reserve(PQntuples(r));
+            out.rows.reserve(rows);
         received.take(std::move(result));
     }
     if (const PGresult* replied = received.reply()) {
