@@ -21,8 +21,9 @@
 //
 // Work saved on the server and on the way there: the statements run are kept prepared
 // (parsed and planned once per connection, prepared again when their table changes under
-// them), BEGIN travels with the transaction's first statement, and a statement's
-// savepoint, itself and its release go in one round trip.
+// them), BEGIN travels with the transaction's first statement, a statement's savepoint,
+// itself and its release go in one round trip, and a result set's rows are stored as the
+// server sends them (PostgresRows), while it produces the next ones.
 
 #include "db/EngineConnection.h"
 #include "db/TextCache.h"
