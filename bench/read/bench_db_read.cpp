@@ -135,14 +135,8 @@ void readSqlite(sqlite3* db, const QByteArray& sql, bool keepBlanks, Sink& sink)
         throw std::runtime_error(sqlite3_errmsg(db));
 }
 
-void readPostgres(PGconn* conn, const QByteArray& sql, bool keepBlanks, Sink& sink)
+void sinkRows(const PGresult* result, bool keepBlanks, Sink& sink)
 {
-    PGresult* result = PQexec(conn, sql.constData());
-    if (PQresultStatus(result) != PGRES_TUPLES_OK) {
-        const std::string message = PQresultErrorMessage(result);
-        PQclear(result);
-        throw std::runtime_error(message);
-    }
     const int rows = PQntuples(result);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < kColumns; ++c)
@@ -151,6 +145,17 @@ void readPostgres(PGconn* conn, const QByteArray& sql, bool keepBlanks, Sink& si
                            : rawText(PQgetvalue(result, r, c), PQgetlength(result, r, c), keepBlanks));
         sink.endRow();
     }
+}
+
+void readPostgres(PGconn* conn, const QByteArray& sql, bool keepBlanks, Sink& sink)
+{
+    PGresult* result = PQexec(conn, sql.constData());
+    if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+        const std::string message = PQresultErrorMessage(result);
+        PQclear(result);
+        throw std::runtime_error(message);
+    }
+    sinkRows(result, keepBlanks, sink);
     PQclear(result);
 }
 
@@ -163,15 +168,10 @@ void readPostgresRowByRow(PGconn* conn, const QByteArray& sql, bool keepBlanks, 
     std::string error;
     while (PGresult* result = PQgetResult(conn)) {
         const ExecStatusType status = PQresultStatus(result);
-        if (status == PGRES_SINGLE_TUPLE) {
-            for (int c = 0; c < kColumns; ++c)
-                sink.value(PQgetisnull(result, 0, c)
-                               ? QVariant()
-                               : rawText(PQgetvalue(result, 0, c), PQgetlength(result, 0, c), keepBlanks));
-            sink.endRow();
-        } else if (status != PGRES_TUPLES_OK) {
+        if (status == PGRES_SINGLE_TUPLE)
+            sinkRows(result, keepBlanks, sink);
+        else if (status != PGRES_TUPLES_OK)
             error = PQresultErrorMessage(result);
-        }
         PQclear(result);
     }
     if (!error.empty())

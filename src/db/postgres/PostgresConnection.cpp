@@ -510,14 +510,15 @@ void PostgresConnection::forgetAllPrepared()
     deallocate(names);
 }
 
-ResultHandle PostgresConnection::streamRows(PostgresRows& rows)
+ResultHandle PostgresConnection::readResults(PostgresRows* rows)
 {
     PGconn* conn = m_conn.get();
-    PQsetSingleRowMode(conn);
+    if (rows)
+        PQsetSingleRowMode(conn);
     ResultHandle last;
     while (ResultHandle next{PQgetResult(conn)}) {
-        if (PQresultStatus(next.get()) == PGRES_SINGLE_TUPLE)
-            rows.take(std::move(next));
+        if (rows && PQresultStatus(next.get()) == PGRES_SINGLE_TUPLE)
+            rows->take(std::move(next));
         else
             last = std::move(next);
     }
@@ -531,7 +532,7 @@ bool PostgresConnection::finishPipeline(std::vector<ResultHandle>& results, std:
     for (std::size_t i = 0; i < results.size(); ++i) {
         ResultHandle& r = results[i];
         if (rows && i == streamedStep) {
-            r = streamRows(*rows);
+            r = readResults(rows);
             if (!r)
                 return false;
             continue;
@@ -579,17 +580,12 @@ ResultHandle PostgresConnection::execute(const Converted& statement, const Value
     const bool begin = m_beginPending;
     m_beginPending = false;
     if (!begin && !guard && !prepare) {
-        if (!rows)
-            return ResultHandle(keep ? PQexecPrepared(conn, name.constData(), n, v.values.data(), v.lengths.data(),
-                                                      v.formats.data(), 0)
-                                     : PQexecParams(conn, statement.utf8.constData(), n, v.types.data(),
-                                                    v.values.data(), v.lengths.data(), v.formats.data(), 0));
         const bool sent = keep ? PQsendQueryPrepared(conn, name.constData(), n, v.values.data(), v.lengths.data(),
                                                      v.formats.data(), 0)
                                : PQsendQueryParams(conn, statement.utf8.constData(), n, v.types.data(),
                                                    v.values.data(), v.lengths.data(), v.formats.data(), 0);
         // Not sent: the connection's error, as a run that could not start reports it.
-        return sent ? streamRows(*rows) : ResultHandle(PQmakeEmptyPGresult(conn, PGRES_FATAL_ERROR));
+        return sent ? readResults(rows) : ResultHandle(PQmakeEmptyPGresult(conn, PGRES_FATAL_ERROR));
     }
 
     // BEGIN, SAVEPOINT, the preparation, the statement and RELEASE in one round trip

@@ -115,9 +115,9 @@ private:
     // result is the one that ends them.
     ResultHandle execute(const Converted& statement, const Values& values, bool keep, bool guard, bool* cached,
                          Prepared** kept, PostgresRows* rows = nullptr);
-    // The results of the query being read: its rows into `rows` one at a time, then the
-    // result that ends them (or its error).
-    ResultHandle streamRows(PostgresRows& rows);
+    // The results of the query being read, ending with its last one (its rows, or the end
+    // of them, or its error); with `rows`, its rows go there one at a time as they arrive.
+    ResultHandle readResults(PostgresRows* rows);
     // What a kept statement is found by: its conversion and its parameter types.
     static QByteArray preparedKey(const Converted& statement, const QVarLengthArray<unsigned int, 8>& types);
     // The columns of a result as the layer describes them; those of a kept statement's
@@ -129,7 +129,7 @@ private:
     // Drops statements on the server: now outside a transaction, else later (see m_unused).
     void deallocate(const QList<QByteArray>& names);
     // Reads the results of the queries sent in pipeline mode, one per element (those of
-    // `streamedStep` through streamRows when `rows` is given), and the sync after them, and
+    // `streamedStep` through readResults when `rows` is given), and the sync after them, and
     // leaves pipeline mode; false when the pipeline was cut short.
     bool finishPipeline(std::vector<ResultHandle>& results, std::size_t streamedStep = 0, PostgresRows* rows = nullptr);
     // Sends the pending BEGIN with `sql` when there is one (one simple query).
