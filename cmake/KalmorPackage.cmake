@@ -26,9 +26,10 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt loads its Brazilian Portuguese translations at start-up; the text editor of the
-# support report opens through the desktop's default application.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
+# Qt loads its Brazilian Portuguese translations at start-up, and the programs load the
+# PostgreSQL and directory clients when first needed; the text editor of the support
+# report opens through the desktop's default application.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, ${KALMOR_LIBPQ_PACKAGE}, ${KALMOR_LDAP_PACKAGE}")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 
 include(CPack)

@@ -1,5 +1,6 @@
 #include "admin/PostgresFile.h"
 
+#include "db/postgres/LibpqOnDemand.h"
 #include "db/postgres/PostgresError.h"
 
 #include <QRegularExpression>
@@ -9,6 +10,7 @@
 namespace kalmor::admin {
 
 using db::postgres::PostgresError;
+using db::postgres::requireLibpq;
 using db::postgres::ResultHandle;
 
 namespace {
@@ -26,6 +28,7 @@ PostgresFile::PostgresFile(const QString& connection)
     const QByteArray text = connection.toUtf8();
     const char* keys[] = {"connect_timeout", "dbname", "client_encoding", nullptr};
     const char* values[] = {"10", text.constData(), "UTF8", nullptr};
+    requireLibpq();
     m_conn.reset(PQconnectdbParams(keys, values, 1));
     if (PQstatus(m_conn.get()) != CONNECTION_OK)
         throw PostgresError::of(m_conn.get(), nullptr, QStringLiteral("Conexão ao servidor PostgreSQL"));

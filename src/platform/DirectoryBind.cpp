@@ -1,5 +1,7 @@
 #include "platform/DirectoryBind.h"
 
+#include "platform/LdapOnDemand.h"
+
 #include <QByteArray>
 #include <QUrl>
 
@@ -189,9 +191,11 @@ DirectoryBindResult bindToDirectory(const DirectoryServer& server, const QString
     const QString address = scheme + QStringLiteral("://")
         + (url.host().contains(u':') ? u'[' + url.host() + u']' : url.host()) + u':' + QString::number(port);
 
+    QString why;
+    if (!loadLdap(&why))
+        return refused(why);
     const SigpipeHeldBack heldBack;
     const auto deadline = Clock::now() + std::chrono::seconds(std::max(1, server.timeoutSeconds));
-    QString why;
     const int fd = connectWithin(url.host(), port, deadline, why);
     if (fd < 0)
         return refused(why);

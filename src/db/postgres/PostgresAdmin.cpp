@@ -1,5 +1,6 @@
 #include "db/postgres/PostgresAdmin.h"
 
+#include "db/postgres/LibpqOnDemand.h"
 #include "db/postgres/PostgresError.h"
 
 #include <QStringList>
@@ -36,6 +37,7 @@ PostgresAdmin::PostgresAdmin(const QString& connection)
     const QByteArray text = connection.toUtf8();
     const char* keys[] = {"connect_timeout", "dbname", "client_encoding", nullptr};
     const char* values[] = {"10", text.constData(), "UTF8", nullptr};
+    requireLibpq();
     m_conn.reset(PQconnectdbParams(keys, values, 1));
     if (PQstatus(m_conn.get()) != CONNECTION_OK)
         failWith(m_conn.get(), nullptr);
@@ -121,6 +123,7 @@ namespace {
 // The keywords and values of a connection string or address.
 std::vector<std::pair<QString, QString>> parseConnection(const QString& connection)
 {
+    requireLibpq();
     char* error = nullptr;
     const std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> options(
         PQconninfoParse(connection.toUtf8().constData(), &error), &PQconninfoFree);

@@ -1,5 +1,6 @@
 #include "db/postgres/PostgresConnection.h"
 
+#include "db/postgres/LibpqOnDemand.h"
 #include "db/postgres/PostgresDialect.h"
 #include "db/postgres/PostgresError.h"
 #include "db/postgres/PostgresRows.h"
@@ -142,6 +143,8 @@ PostgresConnection::PostgresConnection(const QString& address, const QString& us
         // Never fall back to a password file or the environment: the account is the one given.
         throw EngineFailure{ServerError::oracle(1017)};
     }
+    if (QString why; !loadLibpq(&why))
+        throw EngineFailure{mapConnectError(why)};
     const ConnectionKeywords k = connectionKeywords(address, user.trimmed(), password);
     std::vector<const char*> keys, values;
     for (std::size_t i = 0; i < k.keys.size(); ++i) {
