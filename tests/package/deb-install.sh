@@ -22,9 +22,10 @@ debs=("$work"/out/kalmor_"$version"_*.deb)
 [[ -f "${debs[0]}" ]] || fail "no kalmor_${version}_*.deb in $(ls "$work/out")"
 deb=${debs[0]}
 
-# The libraries come from dpkg-shlibdeps; the translations are loaded without linking.
+# The linked libraries come from dpkg-shlibdeps; the translations and the PostgreSQL and
+# directory clients are loaded without linking.
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6core6 libqt6gui6 libqt6widgets6 libsqlite3-0 libpq5 qt6-translations-l10n; do
+for package in libqt6core6 libqt6gui6 libqt6widgets6 libsqlite3-0 libpq5 libldap-2.5-0 qt6-translations-l10n; do
   [[ "$depends" == *"$package"* ]] || fail "Depends lacks $package: $depends"
 done
 
