@@ -29,7 +29,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads its Brazilian Portuguese translations at start-up, and the programs load the
 # PostgreSQL and directory clients when first needed; the text editor of the support
 # report opens through the desktop's default application.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, ${KALMOR_LIBPQ_PACKAGE}, ${KALMOR_LDAP_PACKAGE}")
+set(depends qt6-translations-l10n ${KALMOR_LIBPQ_PACKAGE} ${KALMOR_LDAP_PACKAGE})
+list(JOIN depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 
 include(CPack)

@@ -6,15 +6,16 @@
 function(kalmor_soname library name_var package_var)
   execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${library}
                   OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
-  string(REGEX MATCH "SONAME[ \t]+([^ \t\r\n]+)" found "${headers}")
+  string(REGEX MATCH "SONAME[ \t]+([^ \t\r\n]+)" line "${headers}")
   if(failed OR NOT CMAKE_MATCH_1)
     message(FATAL_ERROR "no SONAME in ${library}")
   endif()
   set(soname ${CMAKE_MATCH_1})
   get_filename_component(folder ${library} DIRECTORY)
   execute_process(COMMAND dpkg-query -S ${folder}/${soname}
-                  OUTPUT_VARIABLE owner RESULT_VARIABLE failed ERROR_QUIET)
-  string(REGEX MATCH "^([^:,]+)" package "${owner}")
+                  OUTPUT_VARIABLE owner ERROR_QUIET)
+  # Empty where no dpkg knows the file (a build outside Debian makes no package).
+  string(REGEX MATCH "^[^:,]+" package "${owner}")
   set(${name_var} ${soname} PARENT_SCOPE)
   set(${package_var} ${package} PARENT_SCOPE)
 endfunction()
