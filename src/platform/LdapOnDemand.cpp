@@ -10,7 +10,7 @@ namespace kalmor {
 namespace {
 
 // The file name comes from the libldap the build found (its SONAME).
-LibraryOnDemand libldap(KALMOR_LDAP_SONAME);
+constinit LibraryOnDemand libldap(KALMOR_LDAP_SONAME);
 
 } // namespace
 

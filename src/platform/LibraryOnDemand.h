@@ -22,7 +22,7 @@ public:
 
     // fileName: the name the run-time loader knows the library by ("libpq.so.5"); a
     // string that lasts as long as the object.
-    explicit LibraryOnDemand(const char* fileName) : m_fileName(fileName) {}
+    constexpr explicit LibraryOnDemand(const char* fileName) : m_fileName(fileName) {}
 
     LibraryOnDemand(const LibraryOnDemand&) = delete;
     LibraryOnDemand& operator=(const LibraryOnDemand&) = delete;

@@ -10,7 +10,7 @@ namespace kalmor::db::postgres {
 namespace {
 
 // The file name comes from the libpq the build found (its SONAME).
-LibraryOnDemand libpq(KALMOR_LIBPQ_SONAME);
+constinit LibraryOnDemand libpq(KALMOR_LIBPQ_SONAME);
 
 } // namespace
 
