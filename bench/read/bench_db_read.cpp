@@ -6,8 +6,8 @@
 //
 // Before timing, one pass of each method feeds every value into a digest; the layer and
 // the raw side must agree, otherwise the program stops with exit code 2. Then the methods
-// run in alternating rounds after a warm-up. Also the memory a set holds per row while it
-// is open (malloc's bytes in use) against the bytes of its values as the engine returns
+// run in alternating rounds after a warm-up. Also, at every size, the memory a set holds
+// per row while it is open (malloc's bytes in use) against the bytes of its values as the engine returns
 // them (text bytes; 0 for NULL).
 //
 //   bench_db_read [ROWS...]          (default 10000 100000 1000000)
@@ -266,27 +266,23 @@ void benchEngine(Engine engine, const QList<int>& counts)
         }
     }
 
-    // Memory held per row while a set is open, at 100,000 rows (or the largest count below).
-    int memoryRows = 0;
-    for (int n : counts)
-        if (n <= 100000)
-            memoryRows = std::max(memoryRows, n);
-    if (memoryRows == 0)
-        memoryRows = counts.front();
-    const QString sql = selectOf(memoryRows);
-    const double bytesPerRow = double(valueBytes(database, lite, pg, sql.toUtf8())) / memoryRows;
-    for (int option : {0, 6}) {
-        const qint64 before = heapInUse();
-        auto set = layer->DbCreateDynaset(sql, option);
-        set->DbMoveLast(); // every row read and held
-        const double heldPerRow = double(heapInUse() - before) / memoryRows;
-        set.reset();
-        const QString work = QStringLiteral("memory per row held, %L1 rows, %2, option %3").arg(memoryRows).arg(engineName).arg(option);
-        std::printf("%s: %.0f bytes held per row, %.0f bytes of values per row\n", qPrintable(work), heldPerRow,
-                    bytesPerRow);
-        goalLine(work + QStringLiteral(": held ÷ bytes of values"), heldPerRow / bytesPerRow, 1.5);
-        tableText(work, QStringLiteral("%1 B").arg(heldPerRow, 0, 'f', 0), QStringLiteral("%1 B of values").arg(bytesPerRow, 0, 'f', 0),
-                  QString::number(heldPerRow / bytesPerRow, 'f', 2), QStringLiteral("≤ 1.5×"));
+    // Memory held per row while a set is open, at every size.
+    for (int memoryRows : counts) {
+        const QString sql = selectOf(memoryRows);
+        const double bytesPerRow = double(valueBytes(database, lite, pg, sql.toUtf8())) / memoryRows;
+        for (int option : {0, 6}) {
+            const qint64 before = heapInUse();
+            auto set = layer->DbCreateDynaset(sql, option);
+            set->DbMoveLast(); // every row read and held
+            const double heldPerRow = double(heapInUse() - before) / memoryRows;
+            set.reset();
+            const QString work = QStringLiteral("memory per row held, %L1 rows, %2, option %3").arg(memoryRows).arg(engineName).arg(option);
+            std::printf("%s: %.0f bytes held per row, %.0f bytes of values per row\n", qPrintable(work), heldPerRow,
+                        bytesPerRow);
+            goalLine(work + QStringLiteral(": held ÷ bytes of values"), heldPerRow / bytesPerRow, 1.5);
+            tableText(work, QStringLiteral("%1 B").arg(heldPerRow, 0, 'f', 0), QStringLiteral("%1 B of values").arg(bytesPerRow, 0, 'f', 0),
+                      QString::number(heldPerRow / bytesPerRow, 'f', 2), QStringLiteral("≤ 1.5×"));
+        }
     }
     if (lite)
         sqlite3_close_v2(lite);

@@ -25,7 +25,9 @@ enum Kind : int {
 };
 constexpr int kInlineSizes = 31;
 constexpr qsizetype kFirstBlock = 512;
-constexpr qsizetype kLargestBlock = 256 * 1024;
+// The last block is partly empty: kept small enough that this stays a few bytes per row
+// for a set of ten thousand rows; larger blocks read no faster.
+constexpr qsizetype kLargestBlock = 64 * 1024;
 
 quint64 readSize(const char*& cursor)
 {
