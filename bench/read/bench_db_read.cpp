@@ -7,8 +7,8 @@
 // Before timing, one pass of each method feeds every value into a digest; the layer and
 // the raw side must agree, otherwise the program stops with exit code 2. Then the methods
 // run in alternating rounds after a warm-up. Also, at every size, the memory a set holds
-// per row while it is open (malloc's bytes in use) against the bytes of its values as the engine returns
-// them (text bytes; 0 for NULL).
+// per row while it is open (malloc's bytes in use) against the bytes of its values as the
+// engine returns them (text bytes; 0 for NULL).
 //
 //   bench_db_read [ROWS...]          (default 10000 100000 1000000)
 // PostgreSQL is measured when KALMOR_TEST_PG names a server (scripts/bench.sh starts one).
