@@ -7,7 +7,9 @@
 //   list window's trend (the fastest fill of the second half against the fastest of the
 //   first half) must stay as flat as the engine's;
 // - find: each keystroke typing an establishment's code in the find box, and Filtrar with
-//   "*1?3*" (the entries listed are checked against the texts read from the engine);
+//   "*1?3*" (the entries listed are checked against the texts read from the engine); on
+//   a quiet machine, then with every processor kept busy by other processes, as a parallel
+//   build keeps them;
 // - resident memory: a process with the filled list window open against a process with
 //   the bare list filled from the engine, started alternately (this same program run
 //   with --resident).
@@ -16,6 +18,7 @@
 // PostgreSQL is measured when KALMOR_TEST_PG names a server (scripts/bench.sh starts one).
 
 #include "BenchDatabase.h"
+#include "BusyProcessors.h"
 #include "Report.h"
 #include "Rounds.h"
 
@@ -237,7 +240,8 @@ double fastestOfHalf(const std::vector<double>& v, bool secondHalf)
 }
 
 // Finding and filtering in the shown window; a wrong result is recorded as a difference.
-void findAndFilter(frmldLOV* window, const QStringList& rawTexts, const QString& engineName)
+// `conditions` names the engine and what else the machine is doing.
+void findAndFilter(frmldLOV* window, const QStringList& rawTexts, const QString& conditions)
 {
     Samples slowestKey, everyKey, filter;
     slowestKey.name = QStringLiteral("slowest keystroke of a code");
@@ -264,7 +268,7 @@ void findAndFilter(frmldLOV* window, const QStringList& rawTexts, const QString&
             slowestKey.values.push_back(slowest);
             const int selected = window->selectedIndex();
             if (selected < 0 || !window->listText(selected).toUpper().startsWith(target.toUpper()))
-                valuesDiffer(QStringLiteral("%1: typing %2 selected %3").arg(engineName, target,
+                valuesDiffer(QStringLiteral("%1: typing %2 selected %3").arg(conditions, target,
                                                                              selected < 0 ? QStringLiteral("nothing") : window->listText(selected)));
             window->txtFind->clear();
 
@@ -276,7 +280,7 @@ void findAndFilter(frmldLOV* window, const QStringList& rawTexts, const QString&
             filter.values.push_back(double(click.nsecsElapsed()));
             if (window->listCount() != expectedFiltered)
                 valuesDiffer(QStringLiteral("%1: Filtrar %2 listed %3 entries, the engine's texts match %4")
-                                 .arg(engineName, kFilter)
+                                 .arg(conditions, kFilter)
                                  .arg(window->listCount())
                                  .arg(expectedFiltered));
             window->txtFind->clear();
@@ -285,9 +289,9 @@ void findAndFilter(frmldLOV* window, const QStringList& rawTexts, const QString&
     });
     window->showModal();
 
-    printSamples(QStringLiteral("find and Filtrar over %L1 entries, %2").arg(rawTexts.size()).arg(engineName),
+    printSamples(QStringLiteral("find and Filtrar over %L1 entries, %2").arg(rawTexts.size()).arg(conditions),
                  {slowestKey, everyKey, filter}, 1e6, QStringLiteral("ms"), false);
-    const QString over = QStringLiteral("over %L1 entries, %2").arg(rawTexts.size()).arg(engineName);
+    const QString over = QStringLiteral("over %L1 entries, %2").arg(rawTexts.size()).arg(conditions);
     goalLine(QStringLiteral("find keystroke (slowest of a code, median) ") + over, slowestKey.median() / 1e6, 16, QStringLiteral("ms"));
     goalLine(QStringLiteral("Filtrar ") + over, filter.median() / 1e6, 50, QStringLiteral("ms"));
     tableText(QStringLiteral("find keystroke, slowest of a code, ") + over,
@@ -422,6 +426,11 @@ void benchEngine(Engine engine, int establishments, int rounds)
               QString::number(relativeTrend, 'f', 2), QStringLiteral("≤ 1.2× the engine's trend"));
 
     findAndFilter(window, rawTexts, engineName);
+    {
+        const BusyProcessors busy;
+        findAndFilter(window, rawTexts,
+                      QStringLiteral("%1, %2 processors kept busy by other processes").arg(engineName).arg(busy.count()));
+    }
     residentMemory(database, engineName);
 }
 
