@@ -199,7 +199,9 @@ qint64 valueBytes(const BenchDatabase& database, sqlite3* lite, PGconn* pg, cons
     return bytes;
 }
 
-int roundsFor(int rows) { return rows <= 10000 ? 15 : rows <= 100000 ? 7 : 5; }
+// Enough rounds that a burst of the machine's other work moves few of them: the medians are
+// compared.
+int roundsFor(int rows) { return rows <= 10000 ? 41 : rows <= 100000 ? 15 : 7; }
 
 void benchEngine(Engine engine, const QList<int>& counts)
 {
