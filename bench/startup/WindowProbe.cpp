@@ -1,13 +1,14 @@
 // A Qt plugin loaded into a program started by bench_startup (QT_QPA_GENERIC_PLUGINS),
-// so that the program itself runs unchanged: when the first top-level window named by
-// KALMOR_BENCH_PROBE_WINDOW (its objectName; empty for any window) is painted, it writes
-// "<objectName> <CLOCK_MONOTONIC nanoseconds>" to the file KALMOR_BENCH_PROBE_OUT and
-// ends the process at once.
+// so that the program itself runs unchanged: once the first top-level window named by
+// KALMOR_BENCH_PROBE_WINDOW (its objectName; empty for any window) has been drawn, it
+// writes "<objectName> <paint starts> <drawn>" (CLOCK_MONOTONIC nanoseconds) to the file
+// KALMOR_BENCH_PROBE_OUT and ends the process at once.
 
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
 #include <QGenericPlugin>
+#include <QTimer>
 #include <QWidget>
 
 #include <ctime>
@@ -25,23 +26,36 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+        if (m_painting || event->type() != QEvent::Paint || !watched->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(watched);
         if (!widget->isWindow() || (!m_window.isEmpty() && widget->objectName() != m_window))
             return false;
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        const qint64 ns = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-        QFile out(m_out);
-        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            out.write(widget->objectName().toUtf8() + ' ' + QByteArray::number(ns) + '\n');
-            out.close();
-        }
-        _exit(0);
+        m_painting = true;
+        const qint64 paintStarts = monotonicNs();
+        // The window's paint is delivered after this filter; the next turn of the event loop
+        // comes once it has been drawn.
+        QTimer::singleShot(0, this, [this, paintStarts, name = widget->objectName()] {
+            const qint64 drawn = monotonicNs();
+            QFile out(m_out);
+            if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                out.write(name.toUtf8() + ' ' + QByteArray::number(paintStarts) + ' ' + QByteArray::number(drawn) + '\n');
+                out.close();
+            }
+            _exit(0);
+        });
+        return false;
     }
 
 private:
+    static qint64 monotonicNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+
+    bool m_painting = false;
     QString m_window;
     QString m_out;
 };

@@ -1,10 +1,11 @@
 // Start-up to the criterion window: the real kalmor executable on an SQLite demo database
 // (started as the demo launcher starts it: /SEG=, /U= for the database account, /I= for a
 // demo suite user) against a bare Qt program that opens a window, opens the same file and
-// runs one query. Both are timed from just before the process is started to the first
-// paint of their window, seen by a plugin loaded into them (bench/startup/WindowProbe.cpp)
-// that then ends them. Warm: every program runs twice before the timed rounds, which
-// alternate the two.
+// runs one query. Both are timed from just before the process is started until their
+// window has been drawn for the first time, seen by a plugin loaded into them
+// (bench/startup/WindowProbe.cpp) that then ends them; beside it, for reference, the time
+// to the start of that first paint. Warm: every program runs twice before the timed
+// rounds, which alternate the two.
 //
 // The bare program must print the demo's number of establishments, and kalmor must reach
 // the window named frmlgAskQry (the criterion window); otherwise the program fails.
@@ -72,7 +73,8 @@ public:
         m_establishments = establishments(m_demo);
     }
 
-    // Starts one program and returns the nanoseconds to its first window paint.
+    // Starts one program and returns the nanoseconds until its window has been drawn; the
+    // nanoseconds to the start of that paint go to paintStarts(kalmor).
     double start(bool kalmor)
     {
         const QString runtime = QDir(m_home).filePath(QStringLiteral("run-%1").arg(++m_runs));
@@ -124,14 +126,18 @@ public:
         if (kalmor && fields.value(0) != "frmlgAskQry")
             valuesDiffer(QStringLiteral("kalmor showed %1 rather than the criterion window").arg(QString::fromUtf8(fields.value(0))));
         QDir(runtime).removeRecursively();
-        return double(fields.value(1).toLongLong() - started);
+        m_paintStarts[kalmor ? 0 : 1].push_back(double(fields.value(1).toLongLong() - started));
+        return double(fields.value(2).toLongLong() - started);
     }
+
+    const std::vector<double>& paintStarts(bool kalmor) const { return m_paintStarts[kalmor ? 0 : 1]; }
 
 private:
     QString m_home;
     QString m_demo;
     qint64 m_establishments = 0;
     int m_runs = 0;
+    std::vector<double> m_paintStarts[2];
 };
 
 } // namespace
@@ -143,15 +149,26 @@ int main(int argc, char** argv)
     try {
         QTemporaryDir home;
         Starter starter(home.path());
+        constexpr int warmups = 2;
         const auto samples = alternate({{QStringLiteral("kalmor to the criterion window"), [&] { return starter.start(true); }},
                                         {QStringLiteral("bare Qt window + one query"), [&] { return starter.start(false); }}},
-                                       2, rounds);
-        printSamples(QStringLiteral("start-up, warm, SQLite demo"), samples, 1e6, QStringLiteral("ms"));
+                                       warmups, rounds);
+        printSamples(QStringLiteral("start-up to the window drawn, warm, SQLite demo"), samples, 1e6, QStringLiteral("ms"));
+        std::vector<Samples> paintStarts(2);
+        for (int side = 0; side < 2; ++side) {
+            paintStarts[size_t(side)].name = samples[size_t(side)].name;
+            const std::vector<double>& all = starter.paintStarts(side == 0);
+            paintStarts[size_t(side)].values.assign(all.begin() + warmups, all.end());
+        }
+        printSamples(QStringLiteral("start-up to the start of the window's first paint, warm, SQLite demo"), paintStarts, 1e6,
+                     QStringLiteral("ms"));
         if (exitCode() == 0) {
             goalLine(QStringLiteral("start-up to the criterion window, SQLite demo: kalmor ÷ bare Qt program"),
                      samples[0].median() / samples[1].median(), 2.0);
-            tableRow(QStringLiteral("start-up to the criterion window, warm, SQLite demo"), samples[0], samples[1], 1e6,
+            tableRow(QStringLiteral("start-up to the criterion window drawn, warm, SQLite demo"), samples[0], samples[1], 1e6,
                      QStringLiteral("ms"), QStringLiteral("≤ 2×"));
+            tableRow(QStringLiteral("start-up to the start of its first paint, warm, SQLite demo"), paintStarts[0],
+                     paintStarts[1], 1e6, QStringLiteral("ms"), QStringLiteral("(for reference)"));
         }
     } catch (const std::exception& e) {
         failed(QStringLiteral("bench_startup: ") + QString::fromLocal8Bit(e.what()));
