@@ -56,8 +56,7 @@ QString tableScript(Engine engine, int rows)
                "INSERT INTO BENCH_READ SELECT I, 'EST' || I, 'Estabelecimento Açaí número ' || I,"
                " 'São Paulo', 'SP', 'contato' || I || '@exemplo.com.br',"
                " CASE WHEN I % 7 = 0 THEN NULL ELSE 'Observação ' || (I % 100) || '  ' END"
-               " FROM generate_series(1, %1) AS I;"
-               "ANALYZE BENCH_READ;")
+               " FROM generate_series(1, %1) AS I;")
         .arg(rows);
 }
 
@@ -211,6 +210,10 @@ void benchEngine(Engine engine, const QList<int>& counts)
         largest = std::max(largest, n);
     BenchDatabase database(engine, folder.path(), {10, 10});
     database.runOwnerScript(tableScript(engine, largest));
+    // The server's own upkeep of the newly written rows (the first read's hint bits, the
+    // autovacuum the inserts call for) done now, rather than inside some timed rounds.
+    if (engine == Engine::Postgres)
+        database.runOwnerScript(QStringLiteral("VACUUM (ANALYZE) BENCH_READ"));
     const QString engineName = database.engineName();
 
     db::Session session;
