@@ -220,6 +220,17 @@ void benchEngine(Engine engine, const QList<int>& counts)
     auto layer = database.open(session);
     sqlite3* lite = engine == Engine::Sqlite ? database.openSqlite(true) : nullptr;
     PGconn* pg = engine == Engine::Postgres ? database.openPostgres() : nullptr;
+    if (pg) {
+        // The program on one processor and every backend of the database on the other.
+        std::vector<qint64> backends;
+        PGresult* all = PQexec(pg, "SELECT pid FROM pg_stat_activity WHERE datname = current_database()");
+        for (int r = 0; r < PQntuples(all); ++r)
+            backends.push_back(QByteArray(PQgetvalue(all, r, 0)).toLongLong());
+        PQclear(all);
+        if (backends.size() < 2 || !keepApart(backends))
+            std::printf("(%s: the program and its server backends could not be kept on two processors)\n",
+                        qPrintable(engineName));
+    }
     const QString rawName = engine == Engine::Sqlite ? QStringLiteral("SQLite C API") : QStringLiteral("libpq");
 
     for (int rows : counts) {

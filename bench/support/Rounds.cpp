@@ -66,6 +66,30 @@ bool shareOneProcessor(const std::vector<qint64>& others)
     return all;
 }
 
+bool keepApart(const std::vector<qint64>& others)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int here = sched_getcpu();
+    if (here < 0 || sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return false;
+    int there = -1;
+    for (int cpu = 0; cpu < CPU_SETSIZE && there < 0; ++cpu)
+        if (cpu != here && CPU_ISSET(cpu, &allowed))
+            there = cpu;
+    if (there < 0)
+        return false;
+    cpu_set_t mine, theirs;
+    CPU_ZERO(&mine);
+    CPU_SET(here, &mine);
+    CPU_ZERO(&theirs);
+    CPU_SET(there, &theirs);
+    bool all = sched_setaffinity(0, sizeof mine, &mine) == 0;
+    for (qint64 pid : others)
+        all = sched_setaffinity(pid_t(pid), sizeof theirs, &theirs) == 0 && all;
+    return all;
+}
+
 double otherProcessCpuNanoseconds(qint64 pid)
 {
     QFile schedstat(QStringLiteral("/proc/%1/schedstat").arg(pid));

@@ -42,4 +42,11 @@ double otherProcessCpuNanoseconds(qint64 pid);
 // round, for both sides alike. False when a process could not be moved (no right to).
 bool shareOneProcessor(const std::vector<qint64>& others);
 
+// Keeps this process on the processor it runs on now and the given processes (server
+// backends) on another one, as a client and its server on two machines. Left to the
+// scheduler, they sometimes share a processor and sometimes not, so that a read streamed
+// from the server takes a third longer in some rounds than in others. False when there is
+// no other processor or a process could not be moved.
+bool keepApart(const std::vector<qint64>& others);
+
 } // namespace kalmor::bench
