@@ -343,11 +343,7 @@ void benchEngine(Engine engine, int perRound, int rounds)
     std::vector<qint64> layerBackends, rawBackends;
     if (rawPg) {
         rawBackends.push_back(PQbackendPID(rawPg->connection()));
-        PGresult* others = PQexec(rawPg->connection(),
-                                  "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()");
-        for (int r = 0; r < PQntuples(others); ++r)
-            layerBackends.push_back(QByteArray(PQgetvalue(others, r, 0)).toLongLong());
-        PQclear(others);
+        layerBackends = BenchDatabase::backendsOf(rawPg->connection(), false);
         if (layerBackends.empty() || otherProcessCpuNanoseconds(rawBackends.front()) == 0)
             throw std::runtime_error("the server's backends cannot be seen: their CPU time would be missing");
     }

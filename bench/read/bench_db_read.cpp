@@ -222,11 +222,7 @@ void benchEngine(Engine engine, const QList<int>& counts)
     PGconn* pg = engine == Engine::Postgres ? database.openPostgres() : nullptr;
     if (pg) {
         // The program on one processor and every backend of the database on the other.
-        std::vector<qint64> backends;
-        PGresult* all = PQexec(pg, "SELECT pid FROM pg_stat_activity WHERE datname = current_database()");
-        for (int r = 0; r < PQntuples(all); ++r)
-            backends.push_back(QByteArray(PQgetvalue(all, r, 0)).toLongLong());
-        PQclear(all);
+        const std::vector<qint64> backends = BenchDatabase::backendsOf(pg, true);
         if (backends.size() < 2 || !keepApart(backends))
             std::printf("(%s: the program and its server backends could not be kept on two processors)\n",
                         qPrintable(engineName));

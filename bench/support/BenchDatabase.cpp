@@ -129,6 +129,19 @@ pg_conn* BenchDatabase::openPostgres() const
     return conn;
 }
 
+std::vector<qint64> BenchDatabase::backendsOf(pg_conn* conn, bool withOwn)
+{
+    QByteArray sql = "SELECT pid FROM pg_stat_activity WHERE datname = current_database()";
+    if (!withOwn)
+        sql += " AND pid <> pg_backend_pid()";
+    PGresult* result = PQexec(conn, sql.constData());
+    std::vector<qint64> pids;
+    for (int r = 0; r < PQntuples(result); ++r)
+        pids.push_back(QByteArray(PQgetvalue(result, r, 0)).toLongLong());
+    PQclear(result);
+    return pids;
+}
+
 void BenchDatabase::runOwnerScript(const QString& script) const
 {
     if (m_engine == Engine::Sqlite) {

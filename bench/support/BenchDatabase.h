@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct pg_conn;
@@ -50,6 +51,10 @@ public:
     // (sqlite3_close_v2 / PQfinish). Throws std::runtime_error on failure.
     sqlite3* openSqlite(bool readOnly) const;
     pg_conn* openPostgres() const;
+
+    // The process ids of the server backends open on this PostgreSQL database, seen
+    // through `conn` (one of its connections); `conn`'s own among them or not.
+    static std::vector<qint64> backendsOf(pg_conn* conn, bool withOwn);
 
     // Runs a script in the engine's own dialect as its owner (tables made for a benchmark);
     // on PostgreSQL the account is granted access to what it made.
