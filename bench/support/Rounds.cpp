@@ -52,18 +52,28 @@ double processCpuNanoseconds()
     return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
 }
 
+namespace {
+
+// This process on processor `mine` and the given processes on processor `theirs`.
+bool pin(int mine, int theirs, const std::vector<qint64>& others)
+{
+    cpu_set_t own, their;
+    CPU_ZERO(&own);
+    CPU_SET(mine, &own);
+    CPU_ZERO(&their);
+    CPU_SET(theirs, &their);
+    bool all = sched_setaffinity(0, sizeof own, &own) == 0;
+    for (qint64 pid : others)
+        all = sched_setaffinity(pid_t(pid), sizeof their, &their) == 0 && all;
+    return all;
+}
+
+} // namespace
+
 bool shareOneProcessor(const std::vector<qint64>& others)
 {
-    cpu_set_t one;
-    CPU_ZERO(&one);
     const int here = sched_getcpu();
-    if (here < 0)
-        return false;
-    CPU_SET(here, &one);
-    bool all = sched_setaffinity(0, sizeof one, &one) == 0;
-    for (qint64 pid : others)
-        all = sched_setaffinity(pid_t(pid), sizeof one, &one) == 0 && all;
-    return all;
+    return here >= 0 && pin(here, here, others);
 }
 
 bool keepApart(const std::vector<qint64>& others)
@@ -73,21 +83,10 @@ bool keepApart(const std::vector<qint64>& others)
     const int here = sched_getcpu();
     if (here < 0 || sched_getaffinity(0, sizeof allowed, &allowed) != 0)
         return false;
-    int there = -1;
-    for (int cpu = 0; cpu < CPU_SETSIZE && there < 0; ++cpu)
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
         if (cpu != here && CPU_ISSET(cpu, &allowed))
-            there = cpu;
-    if (there < 0)
-        return false;
-    cpu_set_t mine, theirs;
-    CPU_ZERO(&mine);
-    CPU_SET(here, &mine);
-    CPU_ZERO(&theirs);
-    CPU_SET(there, &theirs);
-    bool all = sched_setaffinity(0, sizeof mine, &mine) == 0;
-    for (qint64 pid : others)
-        all = sched_setaffinity(pid_t(pid), sizeof theirs, &theirs) == 0 && all;
-    return all;
+            return pin(here, cpu, others);
+    return false;
 }
 
 double otherProcessCpuNanoseconds(qint64 pid)
