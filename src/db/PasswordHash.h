@@ -1,9 +1,9 @@
 #pragma once
-// The one password hash of the program: PBKDF2-HMAC-SHA256 from the Nettle library, a
-// random salt and a comparison whose time does not depend on the contents. Used for the
-// accounts of an SQLite database file and for the suite's user passwords alike; both
-// keep salt, iteration count and hash beside each other, so stored hashes stay valid
-// whatever the count of new ones.
+// The one password hash of the program: PBKDF2-HMAC-SHA256 over the Nettle library's
+// SHA-256, a random salt and a comparison whose time does not depend on the contents.
+// Used for the accounts of an SQLite database file and for the suite's user passwords
+// alike; both keep salt, iteration count and hash beside each other, so stored hashes
+// stay valid whatever the count of new ones.
 
 #include <QByteArray>
 #include <QString>

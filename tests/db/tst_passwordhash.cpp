@@ -30,6 +30,10 @@ private slots:
             << QByteArray("22e68d70953a8ae7586a018f2716692a5fba36724bf830ec6999c765057db1ed");
         QTest::newRow("password of one block") << QString(64, u'x') << QByteArray("salt") << 2
             << QByteArray("dd8fa7b308feaa9333ea55e991da1d5c56a362ad7223189930e314c831c53427");
+        QTest::newRow("password one byte past a block") << QString(65, u'x') << QByteArray("salt") << 2
+            << QByteArray("b5a1700563b197a9ddfcdd1e02aa3bb0882203a3246ba1811de32290e7df8f7a");
+        QTest::newRow("empty password") << QString() << QByteArray("salt") << 2
+            << QByteArray("62384466264daadc4144018c6bd864648272b34da8980d31521ffcce92ae003b");
         QTest::newRow("no iterations") << "password" << QByteArray("salt") << 0 << QByteArray();
     }
     void knownKeys()
