@@ -10,12 +10,17 @@
 // The bare program must print the demo's number of establishments, and kalmor must reach
 // the window named frmlgAskQry (the criterion window); otherwise the program fails.
 //
+// For reference, the password hash the start waits for twice: the program's against
+// Nettle's own PBKDF2 on a database account's rounds, which must give the same key.
+//
 //   bench_startup [ROUNDS]      (default 10)
 
 #include "Report.h"
 #include "Rounds.h"
 
 #include "admin/DemoDatabase.h"
+#include "db/PasswordHash.h"
+#include "db/sqlite/SqliteAdmin.h"
 #include "suite/SuiteProcedures.h"
 
 #include <QCoreApplication>
@@ -24,6 +29,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <nettle/pbkdf2.h>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -140,6 +146,35 @@ private:
     std::vector<double> m_paintStarts[2];
 };
 
+void comparePasswordHashes(int rounds)
+{
+    const QByteArray password = kAccountPassword.toUtf8();
+    const QByteArray salt = db::newSalt();
+    const int iterations = db::sqlite::kDefaultPasswordIterations;
+    QByteArray kalmorKey;
+    QByteArray nettleKey(db::kPasswordHashBytes, '\0');
+    const auto samples = alternate(
+        {{QStringLiteral("kalmor's password hash"),
+          [&] { return nanosecondsOf([&] { kalmorKey = db::passwordHash(kAccountPassword, salt, iterations); }); }},
+         {QStringLiteral("Nettle's PBKDF2"), [&] {
+              return nanosecondsOf([&] {
+                  pbkdf2_hmac_sha256(size_t(password.size()), reinterpret_cast<const uint8_t*>(password.constData()),
+                                     unsigned(iterations), size_t(salt.size()),
+                                     reinterpret_cast<const uint8_t*>(salt.constData()), size_t(nettleKey.size()),
+                                     reinterpret_cast<uint8_t*>(nettleKey.data()));
+              });
+          }}},
+        1, rounds);
+    if (kalmorKey != nettleKey)
+        valuesDiffer(QStringLiteral("the password hashes differ: %1 against %2")
+                         .arg(QString::fromLatin1(kalmorKey.toHex()), QString::fromLatin1(nettleKey.toHex())));
+    const QString work = QStringLiteral("password hash, PBKDF2-HMAC-SHA256, %L1 rounds").arg(iterations);
+    printSamples(work, samples, 1e6, QStringLiteral("ms"));
+    if (exitCode() == 0)
+        tableRow(work + QStringLiteral(" (against Nettle's PBKDF2)"), samples[0], samples[1], 1e6, QStringLiteral("ms"),
+                 QStringLiteral("(for reference)"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -170,6 +205,7 @@ int main(int argc, char** argv)
             tableRow(QStringLiteral("start-up to the start of its first paint, warm, SQLite demo"), paintStarts[0],
                      paintStarts[1], 1e6, QStringLiteral("ms"), QStringLiteral("(for reference)"));
         }
+        comparePasswordHashes(rounds);
     } catch (const std::exception& e) {
         failed(QStringLiteral("bench_startup: ") + QString::fromLocal8Bit(e.what()));
     }
