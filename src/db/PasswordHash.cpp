@@ -63,11 +63,12 @@ QByteArray passwordHash(const QString& password, const QByteArray& salt, int ite
         return {};
     // PBKDF2 for a key of one SHA-256 block, the rounds written out here over Nettle's
     // SHA-256: Nettle's own PBKDF2 pads, finishes and restarts both HMAC hashes on every
-    // round, and libcrypto's duplicates its provider contexts: a quarter of Nettle's time
-    // and two thirds of libcrypto's go to that, and a logon waits for it. Every round after the first hashes exactly one block into each
-    // keyed state (the 32-byte digest with its fixed padding), which the update runs
-    // straight through the compression function (the processor's SHA instructions where
-    // it has them). The published vectors in the tests hold it to the standard.
+    // round, and libcrypto's duplicates its provider contexts; a quarter of Nettle's time
+    // and two thirds of libcrypto's go to that, and a logon waits for it. Every round
+    // after the first hashes exactly one block into each keyed state (the 32-byte digest
+    // with its fixed padding), which the update runs straight through the compression
+    // function (the processor's SHA instructions where it has them). The published
+    // vectors in the tests hold it to the standard.
     const HmacKeyStates keyed = hmacKeyStates(password.toUtf8());
     uint8_t block[SHA256_BLOCK_SIZE] = {};
     {
