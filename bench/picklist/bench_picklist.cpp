@@ -9,7 +9,7 @@
 // - find: each keystroke typing an establishment's code in the find box, and Filtrar with
 //   "*1?3*" (the entries listed are checked against the texts read from the engine); on
 //   a quiet machine, then with every processor kept busy by other processes, as a parallel
-//   build keeps them;
+//   build keeps them, then during a real parallel build of KALMOR's sources;
 // - resident memory: a process with the filled list window open against a process with
 //   the bare list filled from the engine, started alternately (this same program run
 //   with --resident).
@@ -19,6 +19,7 @@
 
 #include "BenchDatabase.h"
 #include "BusyProcessors.h"
+#include "ParallelBuild.h"
 #include "Report.h"
 #include "Rounds.h"
 
@@ -430,6 +431,12 @@ void benchEngine(Engine engine, int establishments, int rounds)
         const BusyProcessors busy;
         findAndFilter(window, rawTexts,
                       QStringLiteral("%1, %2 processors kept busy by other processes").arg(engineName).arg(busy.count()));
+    }
+    {
+        ParallelBuild build;
+        findAndFilter(window, rawTexts,
+                      QStringLiteral("%1, a parallel build of KALMOR running (%2 jobs)").arg(engineName).arg(build.jobs()));
+        build.checkStillRunning();
     }
     residentMemory(database, engineName);
 }
