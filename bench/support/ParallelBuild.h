@@ -15,8 +15,8 @@ namespace kalmor::bench {
 
 class ParallelBuild {
 public:
-    // Configures the build folder, starts the build and returns once it has as many
-    // compilers running as it has jobs; throws when it cannot get there.
+    // Configures the build folder, starts the build and returns once it has had as many
+    // compilers running as it has jobs for a second; throws when it cannot get there.
     ParallelBuild();
     ~ParallelBuild();   // stops the build, all its processes, and removes its folder
 
@@ -24,8 +24,6 @@ public:
     ParallelBuild& operator=(const ParallelBuild&) = delete;
 
     int jobs() const { return m_jobs; }
-    // How many compilers of the build are running now.
-    int compilersRunning() const;
     // Throws unless the build is still going: a load that ended early measures nothing.
     void checkStillRunning();
 
@@ -37,6 +35,7 @@ private:
     // The processes of the build's session: the build tool, its jobs and their compilers
     // (the build tool puts each job in a process group of its own).
     std::vector<Process> processes() const;
+    int compilersRunning() const;
     void stop();
 
     QTemporaryDir m_folder;
