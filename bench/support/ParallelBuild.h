@@ -15,8 +15,8 @@ namespace kalmor::bench {
 
 class ParallelBuild {
 public:
-    // Configures the build folder, starts the build and returns once it has had as many
-    // compilers running as it has jobs for a second; throws when it cannot get there.
+    // Configures the build folder, starts the build and returns a second after as many
+    // compilers as it has jobs are running; throws when it cannot get there.
     ParallelBuild();
     ~ParallelBuild();   // stops the build, all its processes, and removes its folder
 
