@@ -74,6 +74,12 @@ ParallelBuild::ParallelBuild()
     m_build.start(QStringLiteral(KALMOR_MAKE_PROGRAM), {QStringLiteral("-C"), tree, QStringLiteral("-j"), QString::number(m_jobs)});
     if (!m_build.waitForStarted())
         throw buildError(QStringLiteral("the build did not start"), log);
+    // Stopping the build kills every process of its session: never this program's own.
+    if (getsid(pid_t(m_build.processId())) != pid_t(m_build.processId())) {
+        m_build.kill();
+        m_build.waitForFinished();
+        throw buildError(QStringLiteral("the build did not get a session of its own"), log);
+    }
     m_session = m_build.processId();
 
     const QDeadlineTimer deadline(120000);
