@@ -1,5 +1,7 @@
 #include "BusyProcessors.h"
 
+#include "Rounds.h"
+
 #include <csignal>
 #include <stdexcept>
 #include <sched.h>
@@ -11,14 +13,11 @@ namespace kalmor::bench {
 
 BusyProcessors::BusyProcessors()
 {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+    const std::vector<int> processors = allowedProcessors();
+    if (processors.empty())
         throw std::runtime_error("could not read the processors this program may use");
     const pid_t parent = getpid();
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (!CPU_ISSET(cpu, &allowed))
-            continue;
+    for (int cpu : processors) {
         const pid_t child = fork();
         if (child < 0) {
             stop();

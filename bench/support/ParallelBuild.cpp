@@ -1,5 +1,7 @@
 #include "ParallelBuild.h"
 
+#include "Rounds.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -7,7 +9,6 @@
 #include <QThread>
 
 #include <csignal>
-#include <sched.h>
 #include <stdexcept>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -40,11 +41,9 @@ ParallelBuild::ParallelBuild()
 {
     if (!m_folder.isValid())
         throw std::runtime_error("parallel build: could not make a build folder");
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+    m_jobs = int(allowedProcessors().size());
+    if (m_jobs == 0)
         throw std::runtime_error("parallel build: could not read the processors this program may use");
-    m_jobs = CPU_COUNT(&allowed);
     const QString log = m_folder.filePath(QStringLiteral("build.log"));
     const QString tree = m_folder.filePath(QStringLiteral("tree"));
 

@@ -52,6 +52,18 @@ double processCpuNanoseconds()
     return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
 }
 
+std::vector<int> allowedProcessors()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    std::vector<int> processors;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &allowed))
+                processors.push_back(cpu);
+    return processors;
+}
+
 namespace {
 
 // This process on processor `mine` and the given processes on processor `theirs`.
@@ -78,13 +90,11 @@ bool shareOneProcessor(const std::vector<qint64>& others)
 
 bool keepApart(const std::vector<qint64>& others)
 {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
     const int here = sched_getcpu();
-    if (here < 0 || sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+    if (here < 0)
         return false;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (cpu != here && CPU_ISSET(cpu, &allowed))
+    for (int cpu : allowedProcessors())
+        if (cpu != here)
             return pin(here, cpu, others);
     return false;
 }

@@ -35,6 +35,9 @@ double processCpuNanoseconds();
 // nanoseconds, from the scheduler's own count (/proc/PID/schedstat); 0 when unreadable.
 double otherProcessCpuNanoseconds(qint64 pid);
 
+// The processors this program may run on (empty when they cannot be read).
+std::vector<int> allowedProcessors();
+
 // Keeps this process (the threads it starts later too) and the given processes on the
 // processor it runs on now. A client and its server backend that answer each other in
 // turn otherwise wake each other on the other processor at every round trip; on a virtual
