@@ -5,7 +5,7 @@
 //   own API into a bare QListView; both lists must hold the same texts in the same order;
 // - repeated fills: the same two fills again and again in one process, alternating; the
 //   list window's trend (the fastest fill of the second half against the fastest of the
-//   first half) must stay as flat as the engine's;
+//   first half, in CPU time) must stay as flat as the engine's;
 // - find: each keystroke typing an establishment's code in the find box, and Filtrar with
 //   "*1?3*" (the entries listed are checked against the texts read from the engine); on
 //   a quiet machine, then with every processor kept busy by other processes, as a parallel
@@ -153,6 +153,8 @@ public:
     void fill() { m_model.setStringList(read()); }
     QStringList texts() const { return m_model.stringList(); }
     QListView& view() { return m_view; }
+    // The PostgreSQL connection (null on SQLite).
+    PGconn* connection() const { return m_pg; }
 
 private:
     QStringList read()
@@ -394,36 +396,85 @@ void benchEngine(Engine engine, int establishments, int rounds)
                     QStringLiteral("list window"), digestOf(rawTexts), QStringLiteral("engine")))
         return;
 
-    const auto samples = alternate({{QStringLiteral("list window fill"), [&] { return nanosecondsOf([&] { fillWindow(window); }); }},
-                                    {QStringLiteral("engine + bare list"), [&] { return nanosecondsOf([&] { raw.fill(); }); }}},
-                                   1, rounds);
+    // Each fill is timed twice: the wall time a person waits, and the CPU time it costs
+    // (this process's, plus on PostgreSQL that of the server backend serving that side).
+    // Whether repeated fills stay flat is judged on the CPU time: something accumulating
+    // in the program or in its server session shows there, while the wall time also
+    // carries whatever else ran on the processor meanwhile.
+    std::vector<qint64> windowBackends, rawBackends;
+    if (PGconn* rawConnection = raw.connection()) {
+        rawBackends.push_back(PQbackendPID(rawConnection));
+        windowBackends = BenchDatabase::backendsOf(rawConnection, false);
+        if (windowBackends.empty() || otherProcessCpuNanoseconds(rawBackends.front()) == 0)
+            throw std::runtime_error("the server's backends cannot be seen: their CPU time would be missing");
+    }
+    std::vector<Samples> samples(2); // wall time
+    auto cpuNow = [&](int side) {
+        double ns = processCpuNanoseconds();
+        for (qint64 pid : side == 0 ? windowBackends : rawBackends)
+            ns += otherProcessCpuNanoseconds(pid);
+        return ns;
+    };
+    auto timedFill = [&](int side) {
+        const double cpu = cpuNow(side);
+        samples[size_t(side)].values.push_back(nanosecondsOf([&] { side == 0 ? fillWindow(window) : raw.fill(); }));
+        return cpuNow(side) - cpu;
+    };
+    std::vector<Samples> cpuSamples;
+    {
+        // The program and the backends serving it on one processor while the fills are
+        // timed (see shareOneProcessor): left to the scheduler, the same PostgreSQL fill
+        // took 330 to 650 ms within one run, in CPU time as much as in wall time.
+        std::vector<qint64> backends = windowBackends;
+        backends.insert(backends.end(), rawBackends.begin(), rawBackends.end());
+        const OneProcessorShared placement(backends);
+        if (!placement.kept())
+            std::printf("(%s: the program and its server backends could not all be kept on one processor)\n",
+                        qPrintable(engineName));
+        cpuSamples = alternate({{QStringLiteral("list window fill"), [&] { return timedFill(0); }},
+                                {QStringLiteral("engine + bare list"), [&] { return timedFill(1); }}},
+                               1, rounds);
+    }
+    for (std::size_t side = 0; side < 2; ++side) {
+        samples[side].name = cpuSamples[side].name;
+        samples[side].values.erase(samples[side].values.begin()); // the warm-up fill
+    }
     if (window->listCount() != rawTexts.size())
         valuesDiffer(QStringLiteral("%1: the last fill listed %2 entries").arg(engineName).arg(window->listCount()));
+    const QString cpuKind = engine == Engine::Sqlite ? QStringLiteral("process CPU time")
+                                                     : QStringLiteral("client + server backend CPU time");
     const QString fillWork = QStringLiteral("pick list fill, %L1 entries, %2").arg(rawTexts.size()).arg(engineName);
-    printSamples(fillWork, samples, 1e6, QStringLiteral("ms"));
-    tableRow(fillWork, samples[0], samples[1], 1e6, QStringLiteral("ms"), QStringLiteral("(no goal of its own)"));
+    printSamples(fillWork + QStringLiteral(", wall time"), samples, 1e6, QStringLiteral("ms"));
+    printSamples(fillWork + QStringLiteral(", ") + cpuKind, cpuSamples, 1e6, QStringLiteral("ms"));
+    tableRow(fillWork + QStringLiteral(", wall time"), samples[0], samples[1], 1e6, QStringLiteral("ms"),
+             QStringLiteral("(no goal of its own)"));
 
     // The trend over the fills of this one process.
-    for (const Samples& s : samples) {
-        QString line = QStringLiteral("  %1 fills in order (ms):").arg(s.name);
-        for (double v : s.values)
-            line += QStringLiteral(" %1").arg(v / 1e6, 0, 'f', 0);
-        std::printf("%s\n", qPrintable(line));
-    }
-    const double layerTrend = fastestOfHalf(samples[0].values, true) / fastestOfHalf(samples[0].values, false);
-    const double rawTrend = fastestOfHalf(samples[1].values, true) / fastestOfHalf(samples[1].values, false);
-    std::printf("  trend, fastest of the second half ÷ fastest of the first half: list window %.2f, engine + bare list %.2f\n",
+    for (const std::vector<Samples>* kind : {&samples, &cpuSamples})
+        for (const Samples& s : *kind) {
+            QString line = QStringLiteral("  %1 fills in order, %2 (ms):")
+                               .arg(s.name, kind == &samples ? QStringLiteral("wall") : QStringLiteral("CPU"));
+            for (double v : s.values)
+                line += QStringLiteral(" %1").arg(v / 1e6, 0, 'f', 0);
+            std::printf("%s\n", qPrintable(line));
+        }
+    auto trend = [](const Samples& s) { return fastestOfHalf(s.values, true) / fastestOfHalf(s.values, false); };
+    std::printf("  wall-time trend, fastest of the second half ÷ fastest of the first half: list window %.2f, engine + bare list %.2f\n",
+                trend(samples[0]), trend(samples[1]));
+    const double layerTrend = trend(cpuSamples[0]);
+    const double rawTrend = trend(cpuSamples[1]);
+    std::printf("  CPU-time trend, fastest of the second half ÷ fastest of the first half: list window %.2f, engine + bare list %.2f\n",
                 layerTrend, rawTrend);
     // Flat against the engine's own fills in the same rounds: a machine that slows down
     // for other reasons slows both.
     const double relativeTrend = layerTrend / rawTrend;
-    goalLine(QStringLiteral("repeated fills stay flat, %1: list window trend ÷ engine trend (fastest of the second half ÷ fastest of the first half of %2 fills)")
-                 .arg(engineName)
+    goalLine(QStringLiteral("repeated fills stay flat, %1: list window trend ÷ engine trend (%2, fastest of the second half ÷ fastest of the first half of %3 fills)")
+                 .arg(engineName, cpuKind)
                  .arg(rounds),
              relativeTrend, 1.2);
-    tableText(QStringLiteral("repeated fills in one process (%1 fills), %2").arg(rounds).arg(engineName),
-              QStringLiteral("%1 → %2 ms, trend %3").arg(samples[0].values.front() / 1e6, 0, 'f', 0).arg(samples[0].values.back() / 1e6, 0, 'f', 0).arg(layerTrend, 0, 'f', 2),
-              QStringLiteral("%1 → %2 ms, trend %3").arg(samples[1].values.front() / 1e6, 0, 'f', 0).arg(samples[1].values.back() / 1e6, 0, 'f', 0).arg(rawTrend, 0, 'f', 2),
+    tableText(QStringLiteral("repeated fills in one process (%1 fills), %2, %3").arg(rounds).arg(engineName, cpuKind),
+              QStringLiteral("%1 → %2 ms, trend %3").arg(cpuSamples[0].values.front() / 1e6, 0, 'f', 0).arg(cpuSamples[0].values.back() / 1e6, 0, 'f', 0).arg(layerTrend, 0, 'f', 2),
+              QStringLiteral("%1 → %2 ms, trend %3").arg(cpuSamples[1].values.front() / 1e6, 0, 'f', 0).arg(cpuSamples[1].values.back() / 1e6, 0, 'f', 0).arg(rawTrend, 0, 'f', 2),
               QString::number(relativeTrend, 'f', 2), QStringLiteral("≤ 1.2× the engine's trend"));
 
     findAndFilter(window, rawTexts, engineName);

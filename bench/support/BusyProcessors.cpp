@@ -35,8 +35,9 @@ BusyProcessors::BusyProcessors()
             CPU_ZERO(&one);
             CPU_SET(cpu, &one);
             sched_setaffinity(0, sizeof one, &one);
-            for (volatile unsigned long spins = 0;; spins = spins + 1) {
-            }
+            volatile unsigned long spins = 0;
+            for (;;)
+                spins = spins + 1;
         }
         m_children.push_back(child);
     }

@@ -52,40 +52,62 @@ double processCpuNanoseconds()
     return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
 }
 
-std::vector<int> allowedProcessors()
+namespace {
+
+// The processors a process (0: this one) may run on; empty when they cannot be read.
+std::vector<int> processorsOf(qint64 pid)
 {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     std::vector<int> processors;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+    if (sched_getaffinity(pid_t(pid), sizeof allowed, &allowed) == 0)
         for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
             if (CPU_ISSET(cpu, &allowed))
                 processors.push_back(cpu);
     return processors;
 }
 
-namespace {
+bool setProcessors(qint64 pid, const std::vector<int>& processors)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int cpu : processors)
+        CPU_SET(cpu, &set);
+    return sched_setaffinity(pid_t(pid), sizeof set, &set) == 0;
+}
 
 // This process on processor `mine` and the given processes on processor `theirs`.
 bool pin(int mine, int theirs, const std::vector<qint64>& others)
 {
-    cpu_set_t own, their;
-    CPU_ZERO(&own);
-    CPU_SET(mine, &own);
-    CPU_ZERO(&their);
-    CPU_SET(theirs, &their);
-    bool all = sched_setaffinity(0, sizeof own, &own) == 0;
+    bool all = setProcessors(0, {mine});
     for (qint64 pid : others)
-        all = sched_setaffinity(pid_t(pid), sizeof their, &their) == 0 && all;
+        all = setProcessors(pid, {theirs}) && all;
     return all;
 }
 
 } // namespace
 
+std::vector<int> allowedProcessors() { return processorsOf(0); }
+
 bool shareOneProcessor(const std::vector<qint64>& others)
 {
     const int here = sched_getcpu();
     return here >= 0 && pin(here, here, others);
+}
+
+OneProcessorShared::OneProcessorShared(const std::vector<qint64>& others)
+{
+    for (qint64 pid : others)
+        m_before.emplace_back(pid, processorsOf(pid));
+    m_before.emplace_back(0, processorsOf(0));
+    m_kept = shareOneProcessor(others);
+}
+
+OneProcessorShared::~OneProcessorShared()
+{
+    for (const auto& [pid, processors] : m_before)
+        if (!processors.empty())
+            setProcessors(pid, processors);
 }
 
 bool keepApart(const std::vector<qint64>& others)

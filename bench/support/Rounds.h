@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace kalmor::bench {
@@ -44,6 +45,22 @@ std::vector<int> allowedProcessors();
 // machine that makes their CPU time per statement vary two to four times from round to
 // round, for both sides alike. False when a process could not be moved (no right to).
 bool shareOneProcessor(const std::vector<qint64>& others);
+
+// shareOneProcessor for as long as it lives; afterwards this process and the given ones
+// may run on the processors each could use before (so that later measurements load the
+// whole machine again).
+class OneProcessorShared {
+public:
+    explicit OneProcessorShared(const std::vector<qint64>& others);
+    ~OneProcessorShared();
+    OneProcessorShared(const OneProcessorShared&) = delete;
+    OneProcessorShared& operator=(const OneProcessorShared&) = delete;
+    bool kept() const { return m_kept; }
+
+private:
+    std::vector<std::pair<qint64, std::vector<int>>> m_before; // process (0: this one), its processors
+    bool m_kept = false;
+};
 
 // Keeps this process on the processor it runs on now and the given processes (server
 // backends) on another one, as a client and its server on two machines. Left to the
