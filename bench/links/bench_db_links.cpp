@@ -353,12 +353,7 @@ void benchEngine(Engine engine, int perRound, int rounds)
     if (!shareOneProcessor(backends))
         std::printf("(%s: the program and its server backends could not all be kept on one processor)\n",
                     qPrintable(engineName));
-    auto cpuNow = [&](bool throughLayer) {
-        double ns = processCpuNanoseconds();
-        for (qint64 pid : throughLayer ? layerBackends : rawBackends)
-            ns += otherProcessCpuNanoseconds(pid);
-        return ns;
-    };
+    auto cpuNow = [&](bool throughLayer) { return cpuNanosecondsWith(throughLayer ? layerBackends : rawBackends); };
 
     Timed layerTimes, rawTimes;
     bool ok = true;

@@ -409,12 +409,7 @@ void benchEngine(Engine engine, int establishments, int rounds)
             throw std::runtime_error("the server's backends cannot be seen: their CPU time would be missing");
     }
     std::vector<Samples> samples(2); // wall time
-    auto cpuNow = [&](int side) {
-        double ns = processCpuNanoseconds();
-        for (qint64 pid : side == 0 ? windowBackends : rawBackends)
-            ns += otherProcessCpuNanoseconds(pid);
-        return ns;
-    };
+    auto cpuNow = [&](int side) { return cpuNanosecondsWith(side == 0 ? windowBackends : rawBackends); };
     auto timedFill = [&](int side) {
         const double cpu = cpuNow(side);
         samples[size_t(side)].values.push_back(nanosecondsOf([&] { side == 0 ? fillWindow(window) : raw.fill(); }));

@@ -129,4 +129,12 @@ double otherProcessCpuNanoseconds(qint64 pid)
     return schedstat.readAll().split(' ').value(0).toDouble();
 }
 
+double cpuNanosecondsWith(const std::vector<qint64>& others)
+{
+    double ns = processCpuNanoseconds();
+    for (qint64 pid : others)
+        ns += otherProcessCpuNanoseconds(pid);
+    return ns;
+}
+
 } // namespace kalmor::bench

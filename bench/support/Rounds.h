@@ -35,6 +35,9 @@ double processCpuNanoseconds();
 // CPU time of another process of this machine (a PostgreSQL server's backend), in
 // nanoseconds, from the scheduler's own count (/proc/PID/schedstat); 0 when unreadable.
 double otherProcessCpuNanoseconds(qint64 pid);
+// This process's CPU time plus that of the given processes (the server backends serving
+// it), in nanoseconds.
+double cpuNanosecondsWith(const std::vector<qint64>& others);
 
 // The processors this program may run on (empty when they cannot be read).
 std::vector<int> allowedProcessors();
