@@ -340,20 +340,12 @@ void benchEngine(Engine engine, int perRound, int rounds)
     // On PostgreSQL half the work is the server's: the CPU time of a side is this process's
     // plus that of its own backend(s), so that the machine's load does not decide the ratio
     // as it does the wall time.
-    std::vector<qint64> layerBackends, rawBackends;
-    if (rawPg) {
-        rawBackends.push_back(PQbackendPID(rawPg->connection()));
-        layerBackends = BenchDatabase::backendsOf(rawPg->connection(), false);
-        if (layerBackends.empty() || otherProcessCpuNanoseconds(rawBackends.front()) == 0)
-            throw std::runtime_error("the server's backends cannot be seen: their CPU time would be missing");
-    }
+    const BenchDatabase::SideBackends backends = BenchDatabase::backendsBySide(rawPg ? rawPg->connection() : nullptr);
     // The program and the backends serving it on one processor (see shareOneProcessor).
-    std::vector<qint64> backends = layerBackends;
-    backends.insert(backends.end(), rawBackends.begin(), rawBackends.end());
-    if (!shareOneProcessor(backends))
+    if (!shareOneProcessor(backends.all()))
         std::printf("(%s: the program and its server backends could not all be kept on one processor)\n",
                     qPrintable(engineName));
-    auto cpuNow = [&](bool throughLayer) { return cpuNanosecondsWith(throughLayer ? layerBackends : rawBackends); };
+    auto cpuNow = [&](bool throughLayer) { return cpuNanosecondsWith(throughLayer ? backends.program : backends.raw); };
 
     Timed layerTimes, rawTimes;
     bool ok = true;

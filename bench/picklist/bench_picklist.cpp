@@ -401,15 +401,9 @@ void benchEngine(Engine engine, int establishments, int rounds)
     // Whether repeated fills stay flat is judged on the CPU time: something accumulating
     // in the program or in its server session shows there, while the wall time also
     // carries whatever else ran on the processor meanwhile.
-    std::vector<qint64> windowBackends, rawBackends;
-    if (PGconn* rawConnection = raw.connection()) {
-        rawBackends.push_back(PQbackendPID(rawConnection));
-        windowBackends = BenchDatabase::backendsOf(rawConnection, false);
-        if (windowBackends.empty() || otherProcessCpuNanoseconds(rawBackends.front()) == 0)
-            throw std::runtime_error("the server's backends cannot be seen: their CPU time would be missing");
-    }
+    const BenchDatabase::SideBackends backends = BenchDatabase::backendsBySide(raw.connection());
     std::vector<Samples> samples(2); // wall time
-    auto cpuNow = [&](int side) { return cpuNanosecondsWith(side == 0 ? windowBackends : rawBackends); };
+    auto cpuNow = [&](int side) { return cpuNanosecondsWith(side == 0 ? backends.program : backends.raw); };
     auto timedFill = [&](int side) {
         const double cpu = cpuNow(side);
         samples[size_t(side)].values.push_back(nanosecondsOf([&] { side == 0 ? fillWindow(window) : raw.fill(); }));
@@ -420,9 +414,7 @@ void benchEngine(Engine engine, int establishments, int rounds)
         // The program and the backends serving it on one processor while the fills are
         // timed (see shareOneProcessor): left to the scheduler, the same PostgreSQL fill
         // took 330 to 650 ms within one run, in CPU time as much as in wall time.
-        std::vector<qint64> backends = windowBackends;
-        backends.insert(backends.end(), rawBackends.begin(), rawBackends.end());
-        const OneProcessorShared placement(backends);
+        const OneProcessorShared placement(backends.all());
         if (!placement.kept())
             std::printf("(%s: the program and its server backends could not all be kept on one processor)\n",
                         qPrintable(engineName));

@@ -1,5 +1,7 @@
 #include "BenchDatabase.h"
 
+#include "Rounds.h"
+
 #include "admin/DemoDatabase.h"
 #include "db/Database.h"
 #include "db/Session.h"
@@ -140,6 +142,25 @@ std::vector<qint64> BenchDatabase::backendsOf(pg_conn* conn, bool withOwn)
         pids.push_back(QByteArray(PQgetvalue(result, r, 0)).toLongLong());
     PQclear(result);
     return pids;
+}
+
+BenchDatabase::SideBackends BenchDatabase::backendsBySide(pg_conn* conn)
+{
+    SideBackends backends;
+    if (!conn)
+        return backends;
+    backends.raw.push_back(PQbackendPID(conn));
+    backends.program = backendsOf(conn, false);
+    if (backends.program.empty() || otherProcessCpuNanoseconds(backends.raw.front()) == 0)
+        throw std::runtime_error("the server's backends cannot be seen: their CPU time would be missing");
+    return backends;
+}
+
+std::vector<qint64> BenchDatabase::SideBackends::all() const
+{
+    std::vector<qint64> both = program;
+    both.insert(both.end(), raw.begin(), raw.end());
+    return both;
 }
 
 void BenchDatabase::runOwnerScript(const QString& script) const

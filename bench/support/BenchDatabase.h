@@ -56,6 +56,17 @@ public:
     // through `conn` (one of its connections); `conn`'s own among them or not.
     static std::vector<qint64> backendsOf(pg_conn* conn, bool withOwn);
 
+    // The backends serving the two sides a benchmark compares: the raw side's own
+    // connection `conn`, and every other one of the database (the program's). Empty on
+    // SQLite (`conn` null). Throws when they cannot be seen, since a comparison of CPU
+    // times would then leave out the server's part.
+    struct SideBackends {
+        std::vector<qint64> program;
+        std::vector<qint64> raw;
+        std::vector<qint64> all() const;
+    };
+    static SideBackends backendsBySide(pg_conn* conn);
+
     // Runs a script in the engine's own dialect as its owner (tables made for a benchmark);
     // on PostgreSQL the account is granted access to what it made.
     void runOwnerScript(const QString& script) const;
