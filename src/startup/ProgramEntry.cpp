@@ -3,7 +3,7 @@
 #include "app/ArgumentSecrets.h"
 #include "platform/CoreDumps.h"
 #include "startup/DesktopUserInterface.h"
-#include "startup/FontWarmUp.h"
+#include "startup/GuiWarmUp.h"
 #include "startup/HeadlessUserInterface.h"
 #include "startup/ProgramAssembly.h"
 #include "util/CommandLine.h"
@@ -49,7 +49,7 @@ int runProgram(int argc, char* argv[])
     // own copy of the arguments, none left in the argument memory others can read.
     DisableCoreDumps();
     GuardedApplication app(argc, argv);
-    const FontWarmUp fonts;
+    const GuiWarmUp warmUp;
     // The installed menu entry and icon: the desktop shows the same icon on the window and
     // ties the window to its menu entry.
     QApplication::setDesktopFileName(QStringLiteral("com.plenvia.kalmor"));
