@@ -4,8 +4,8 @@
 //   "Continua lendo?" answered Yes) against the same statement read through the engine's
 //   own API into a bare QListView; both lists must hold the same texts in the same order;
 // - repeated fills: the same two fills again and again in one process, alternating; the
-//   list window's trend (the fastest fill of the second half against the fastest of the
-//   first half, in CPU time) must stay as flat as the engine's;
+//   list window's fill against the engine's of the same round (CPU time) must be no more
+//   than 1.2 times higher in the second half of the rounds than in the first;
 // - find: each keystroke typing an establishment's code in the find box, and Filtrar with
 //   "*1?3*" (the entries listed are checked against the texts read from the engine); on
 //   a quiet machine, then with every processor kept busy by other processes, as a parallel
@@ -233,13 +233,27 @@ QStringList windowTexts(frmldLOV* window)
     return texts;
 }
 
-// The fastest of the first or the second half of the fills. The machine's and the server's
-// other work only ever adds time to a fill, in spikes that the medians of a few fills do
-// not ride out; what accumulates from fill to fill raises every fill, the fastest too.
-double fastestOfHalf(const std::vector<double>& v, bool secondHalf)
+// The list window's fill over the engine's fill of the same round, for every round. The
+// two fills of a round run one right after the other, so the machine's and the server's
+// other work, which can make a whole stretch of a run a quarter slower or faster, weighs
+// on both alike; what accumulates in the list window from fill to fill raises the ratio of
+// the later rounds.
+std::vector<double> ratiosByRound(const Samples& window, const Samples& engine)
 {
-    const auto middle = v.begin() + qsizetype(v.size() / 2);
-    return *std::min_element(secondHalf ? middle : v.begin(), secondHalf ? v.end() : middle);
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < window.values.size() && i < engine.values.size(); ++i)
+        ratios.push_back(window.values[i] / engine.values[i]);
+    return ratios;
+}
+
+// The median of the first or the second half of the rounds' ratios: a spike of other work
+// within one fill moves that round's ratio only.
+double medianOfHalf(const std::vector<double>& ratios, bool secondHalf)
+{
+    const auto middle = ratios.begin() + qsizetype(ratios.size() / 2);
+    Samples half;
+    half.values.assign(secondHalf ? middle : ratios.begin(), secondHalf ? ratios.end() : middle);
+    return half.median();
 }
 
 // Finding and filtering in the shown window; a wrong result is recorded as a difference.
@@ -445,24 +459,30 @@ void benchEngine(Engine engine, int establishments, int rounds)
                 line += QStringLiteral(" %1").arg(v / 1e6, 0, 'f', 0);
             std::printf("%s\n", qPrintable(line));
         }
-    auto trend = [](const Samples& s) { return fastestOfHalf(s.values, true) / fastestOfHalf(s.values, false); };
-    std::printf("  wall-time trend, fastest of the second half ÷ fastest of the first half: list window %.2f, engine + bare list %.2f\n",
-                trend(samples[0]), trend(samples[1]));
-    const double layerTrend = trend(cpuSamples[0]);
-    const double rawTrend = trend(cpuSamples[1]);
-    std::printf("  CPU-time trend, fastest of the second half ÷ fastest of the first half: list window %.2f, engine + bare list %.2f\n",
-                layerTrend, rawTrend);
-    // Flat against the engine's own fills in the same rounds: a machine that slows down
-    // for other reasons slows both.
-    const double relativeTrend = layerTrend / rawTrend;
-    goalLine(QStringLiteral("repeated fills stay flat, %1: list window trend ÷ engine trend (%2, fastest of the second half ÷ fastest of the first half of %3 fills)")
+    const std::vector<double> ratios = ratiosByRound(cpuSamples[0], cpuSamples[1]);
+    QString line = QStringLiteral("  list window ÷ engine + bare list, round by round, CPU:");
+    for (double r : ratios)
+        line += QStringLiteral(" %1").arg(r, 0, 'f', 2);
+    std::printf("%s\n", qPrintable(line));
+    const double firstHalf = medianOfHalf(ratios, false);
+    const double secondHalf = medianOfHalf(ratios, true);
+    std::printf("  median ratio of the first half of the rounds %.2f, of the second half %.2f\n", firstHalf, secondHalf);
+    const double relativeTrend = secondHalf / firstHalf;
+    goalLine(QStringLiteral("repeated fills stay flat, %1: list window ÷ engine fill of the same round (%2), median of the second half ÷ median of the first half of %3 rounds")
                  .arg(engineName, cpuKind)
                  .arg(rounds),
              relativeTrend, 1.2);
+    auto range = [](const Samples& s) {
+        const auto [low, high] = std::minmax_element(s.values.begin(), s.values.end());
+        return QStringLiteral("%1–%2 ms").arg(*low / 1e6, 0, 'f', 0).arg(*high / 1e6, 0, 'f', 0);
+    };
     tableText(QStringLiteral("repeated fills in one process (%1 fills), %2, %3").arg(rounds).arg(engineName, cpuKind),
-              QStringLiteral("%1 → %2 ms, trend %3").arg(cpuSamples[0].values.front() / 1e6, 0, 'f', 0).arg(cpuSamples[0].values.back() / 1e6, 0, 'f', 0).arg(layerTrend, 0, 'f', 2),
-              QStringLiteral("%1 → %2 ms, trend %3").arg(cpuSamples[1].values.front() / 1e6, 0, 'f', 0).arg(cpuSamples[1].values.back() / 1e6, 0, 'f', 0).arg(rawTrend, 0, 'f', 2),
-              QString::number(relativeTrend, 'f', 2), QStringLiteral("≤ 1.2× the engine's trend"));
+              QStringLiteral("%1; %2× the engine's in the first half of the rounds, %3× in the second")
+                  .arg(range(cpuSamples[0]))
+                  .arg(firstHalf, 0, 'f', 2)
+                  .arg(secondHalf, 0, 'f', 2),
+              range(cpuSamples[1]), QString::number(relativeTrend, 'f', 2),
+              QStringLiteral("≤ 1.2 (second half ÷ first half)"));
 
     findAndFilter(window, rawTexts, engineName);
     {
