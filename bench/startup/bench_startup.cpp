@@ -10,8 +10,10 @@
 // The bare program must print the demo's number of establishments, and kalmor must reach
 // the window named frmlgAskQry (the criterion window); otherwise the program fails.
 //
-// For reference, the password hash the start waits for twice: the program's against
-// Nettle's own PBKDF2 on a database account's rounds, which must give the same key.
+// For reference, the processor time each start used (user and system, all its threads, until
+// the probe ends it), which a second processor cannot hide; and the password hash the start
+// waits for twice: the program's against Nettle's own PBKDF2 on a database account's
+// rounds, which must give the same key.
 //
 //   bench_startup [ROUNDS]      (default 10)
 
@@ -36,6 +38,8 @@
 #include <ctime>
 #include <stdexcept>
 
+#include <sys/resource.h>
+
 using namespace kalmor;
 using namespace kalmor::bench;
 
@@ -49,6 +53,15 @@ qint64 monotonicNs()
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// User and system time of the children ended and waited for so far.
+double childrenCpuNs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ns = [](const timeval& t) { return double(t.tv_sec) * 1e9 + double(t.tv_usec) * 1e3; };
+    return ns(usage.ru_utime) + ns(usage.ru_stime);
 }
 
 qint64 establishments(const QString& path)
@@ -80,7 +93,9 @@ public:
     }
 
     // Starts one program and returns the nanoseconds until its window has been drawn; the
-    // nanoseconds to the start of that paint go to paintStarts(kalmor).
+    // nanoseconds to the start of that paint go to paintStarts(kalmor), its processor time
+    // to cpuTimes(kalmor). One program runs at a time, so the children's times grow by its
+    // own alone.
     double start(bool kalmor)
     {
         const QString runtime = QDir(m_home).filePath(QStringLiteral("run-%1").arg(++m_runs));
@@ -105,6 +120,7 @@ public:
 
         QProcess program;
         program.setProcessEnvironment(environment);
+        const double cpuBefore = childrenCpuNs();
         const qint64 started = monotonicNs();
         if (kalmor)
             program.start(QStringLiteral(KALMOR_PROGRAM),
@@ -116,6 +132,7 @@ public:
             program.kill();
             program.waitForFinished();
         }
+        m_cpuTimes[kalmor ? 0 : 1].push_back(childrenCpuNs() - cpuBefore);
         const QByteArray output = program.readAllStandardOutput();
         const QByteArray errors = program.readAllStandardError();
         QFile shown(out);
@@ -137,6 +154,7 @@ public:
     }
 
     const std::vector<double>& paintStarts(bool kalmor) const { return m_paintStarts[kalmor ? 0 : 1]; }
+    const std::vector<double>& cpuTimes(bool kalmor) const { return m_cpuTimes[kalmor ? 0 : 1]; }
 
 private:
     QString m_home;
@@ -144,6 +162,7 @@ private:
     qint64 m_establishments = 0;
     int m_runs = 0;
     std::vector<double> m_paintStarts[2];
+    std::vector<double> m_cpuTimes[2];
 };
 
 void comparePasswordHashes(int rounds)
@@ -189,13 +208,21 @@ int main(int argc, char** argv)
                                         {QStringLiteral("bare Qt window + one query"), [&] { return starter.start(false); }}},
                                        warmups, rounds);
         printSamples(QStringLiteral("start-up to the window drawn, warm, SQLite demo"), samples, 1e6, QStringLiteral("ms"));
-        std::vector<Samples> paintStarts(2);
-        for (int side = 0; side < 2; ++side) {
-            paintStarts[size_t(side)].name = samples[size_t(side)].name;
-            const std::vector<double>& all = starter.paintStarts(side == 0);
-            paintStarts[size_t(side)].values.assign(all.begin() + warmups, all.end());
-        }
+        // The warm-up runs are left out, as alternate() leaves them out of the times.
+        auto timedRuns = [&](const std::vector<double>& (Starter::*of)(bool) const) {
+            std::vector<Samples> sides(2);
+            for (int side = 0; side < 2; ++side) {
+                sides[size_t(side)].name = samples[size_t(side)].name;
+                const std::vector<double>& all = (starter.*of)(side == 0);
+                sides[size_t(side)].values.assign(all.begin() + warmups, all.end());
+            }
+            return sides;
+        };
+        const std::vector<Samples> paintStarts = timedRuns(&Starter::paintStarts);
         printSamples(QStringLiteral("start-up to the start of the window's first paint, warm, SQLite demo"), paintStarts, 1e6,
+                     QStringLiteral("ms"));
+        const std::vector<Samples> cpuTimes = timedRuns(&Starter::cpuTimes);
+        printSamples(QStringLiteral("start-up, processor time of the whole run (user + system, every thread)"), cpuTimes, 1e6,
                      QStringLiteral("ms"));
         if (exitCode() == 0) {
             goalLine(QStringLiteral("start-up to the criterion window, SQLite demo: kalmor ÷ bare Qt program"),
@@ -204,6 +231,8 @@ int main(int argc, char** argv)
                      QStringLiteral("ms"), QStringLiteral("≤ 2×"));
             tableRow(QStringLiteral("start-up to the start of its first paint, warm, SQLite demo"), paintStarts[0],
                      paintStarts[1], 1e6, QStringLiteral("ms"), QStringLiteral("(for reference)"));
+            tableRow(QStringLiteral("start-up, processor time of the whole run, every thread, SQLite demo"), cpuTimes[0],
+                     cpuTimes[1], 1e6, QStringLiteral("ms"), QStringLiteral("(for reference)"));
         }
         comparePasswordHashes(rounds);
     } catch (const std::exception& e) {
