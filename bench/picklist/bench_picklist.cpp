@@ -424,6 +424,7 @@ void benchEngine(Engine engine, int establishments, int rounds)
         return cpuNow(side) - cpu;
     };
     std::vector<Samples> cpuSamples;
+    constexpr int warmups = 1;
     {
         // The program and the backends serving it on one processor while the fills are
         // timed (see shareOneProcessor): left to the scheduler, the same PostgreSQL fill
@@ -434,11 +435,12 @@ void benchEngine(Engine engine, int establishments, int rounds)
                         qPrintable(engineName));
         cpuSamples = alternate({{QStringLiteral("list window fill"), [&] { return timedFill(0); }},
                                 {QStringLiteral("engine + bare list"), [&] { return timedFill(1); }}},
-                               1, rounds);
+                               warmups, rounds);
     }
+    // alternate() leaves the warm-up fills out of the CPU times; the same out of the wall times.
     for (std::size_t side = 0; side < 2; ++side) {
         samples[side].name = cpuSamples[side].name;
-        samples[side].values.erase(samples[side].values.begin()); // the warm-up fill
+        samples[side].values.erase(samples[side].values.begin(), samples[side].values.begin() + warmups);
     }
     if (window->listCount() != rawTexts.size())
         valuesDiffer(QStringLiteral("%1: the last fill listed %2 entries").arg(engineName).arg(window->listCount()));
